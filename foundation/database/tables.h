@@ -1,0 +1,37 @@
+/// Finding and creating tables. Of a name, the first 8 characters count, in any case. Any task may call.
+#pragma once
+
+#include "foundation/database/tid.h"
+
+#include <cstdint>
+#include <span>
+
+namespace korva {
+
+/// Looks in the caller's partition, then among the global tables. `DB_NO_RECORD_DEF` still gives the table.
+db_status find_table(const char* name, TID** tid);
+
+/// Creates a table, or attaches to the one of that name (`DB_EXISTS`). An NVRAM table of unchanged size keeps its
+/// data; any other starts zero-filled and without valid records. For an `EPROM_TBL`, `*tid` brings the data's address.
+db_status create_table(const RecordDefinition* record_def, std::int32_t max_records, std::uint32_t record_size,
+                       std::uint16_t control, const char* name, TID** tid);
+
+db_status get_ctrl_word(const char* name, std::uint16_t* control);
+db_status get_rec_size(const char* name, std::uint16_t* size);
+/// Each output may be null.
+db_status get_table_parameters(const TID* tid, std::int32_t* max_records, std::int32_t* valid_records, Pid* owner,
+                               std::uint16_t* control);
+/// Returns the number of valid records and, unless that is 0, gives the first. -1 when they cannot be reached.
+int get_tbl(const char* name, void** data);
+
+/// The valid records of a table, in place. None when it is missing or its records have another size.
+template <typename Record>
+std::span<Record> tableRecords(const char* name)
+{
+    std::uint16_t size = 0;
+    void* data = nullptr;
+    const int count = get_rec_size(name, &size) == DB_OK && size == sizeof(Record) ? get_tbl(name, &data) : 0;
+    return count > 0 ? std::span(static_cast<Record*>(data), count) : std::span<Record>();
+}
+
+} // namespace korva

@@ -1,0 +1,83 @@
+#include "foundation/support/file.h"
+
+#include "os/files.h"
+
+#include <string>
+
+namespace korva {
+
+std::optional<std::uint32_t> File::size() const
+{
+    os::FileStatus status{};
+    if (os::fstat(fd_, &status) != os::kOk)
+        return std::nullopt;
+    return status.size;
+}
+
+bool File::readExactly(std::span<std::uint8_t> buffer) const
+{
+    while (!buffer.empty()) {
+        const int count = os::read(fd_, buffer.data(), buffer.size());
+        if (count <= 0)
+            return false;
+        buffer = buffer.subspan(count);
+    }
+    return true;
+}
+
+bool File::write(std::span<const std::uint8_t> data) const
+{
+    while (!data.empty()) {
+        const int count = os::write(fd_, data.data(), data.size());
+        if (count <= 0)
+            return false;
+        data = data.subspan(count);
+    }
+    return true;
+}
+
+bool File::close()
+{
+    return fd_ >= 0 && os::close(std::exchange(fd_, os::kError)) == os::kOk;
+}
+
+bool fileExists(const char* path)
+{
+    os::FileStatus status{};
+    return os::stat(path, &status) == os::kOk;
+}
+
+std::optional<Buffer> readFile(const char* path, std::uint32_t limit)
+{
+    const File file = File::forReading(path);
+    const auto size = file ? file.size() : std::nullopt;
+    if (!size || *size > limit)
+        return std::nullopt;
+
+    Buffer content(*size);
+    if (!content || !file.readExactly(content.bytes()))
+        return std::nullopt;
+    return content;
+}
+
+bool replaceFile(const char* path, std::span<const std::uint8_t> content)
+{
+    const std::string temporary = std::string(path) + ".new";
+    File file = File::forWriting(temporary.c_str());
+    if (!file)
+        return false;
+
+    const bool replaced = file.write(content) && file.close() && os::commit(path) == os::kOk &&
+                          os::rename(temporary.c_str(), path) == os::kOk;
+    if (replaced)
+        return os::commit(path) == os::kOk;
+
+    const int cause = os::errnoGet();
+    file.close();
+    os::unlink(temporary.c_str());
+    os::commit(path);
+    os::errnoSet(cause);
+    return false;
+}
+
+} // namespace korva

@@ -1,0 +1,72 @@
+#include "foundation/support/text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace korva {
+
+std::string_view fieldText(std::span<const char> field)
+{
+    const std::string_view whole(field.data(), field.size());
+    return whole.substr(0, whole.find('\0'));
+}
+
+void setText(std::span<char> field, std::string_view text)
+{
+    if (!field.empty())
+        setPaddedText(field, text.substr(0, field.size() - 1));
+}
+
+void setPaddedText(std::span<char> field, std::string_view text)
+{
+    const std::size_t length = std::min(text.size(), field.size());
+    std::char_traits<char>::move(field.data(), text.data(), length);
+    std::ranges::fill(field.subspan(length), '\0');
+}
+
+std::string formatted(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::string text = vformatted(format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+std::string vformatted(const char* format, std::va_list arguments)
+{
+    std::va_list measured;
+    va_copy(measured, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measured);
+    va_end(measured);
+
+    std::string text(std::max(length, 0), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+    return text;
+}
+
+std::string upperCase(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = upperCase(c);
+    return upper;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) { return upperCase(x) == upperCase(y); });
+}
+
+std::optional<std::uint32_t> parseUnsigned(std::string_view text, int base)
+{
+    std::uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, base);
+    if (result.ec != std::errc{} || result.ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace korva
