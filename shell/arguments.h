@@ -1,0 +1,24 @@
+/// What the handlers of several commands check alike.
+#pragma once
+
+#include "foundation/system/command_status.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korva {
+
+/// Null when the line has no such word.
+inline const char* optionalArgument(Arguments arguments, std::size_t index)
+{
+    return index < arguments.size() ? arguments[index] : nullptr;
+}
+
+/// Reads the decimal, "0x" hexadecimal or "0" octal number that the text begins with. Without one it gives
+/// `kCommandError`, and complains in the command's name unless that is null.
+CommandStatus strToInt32(const char* text, std::int32_t* value, const char* name);
+
+/// False in a session on the console or a serial port. Any other is told that it cannot use the command.
+bool refusedOverNetwork(const char* command);
+
+} // namespace korva

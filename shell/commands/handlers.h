@@ -1,0 +1,14 @@
+/// The handlers of the command table's rows, by the file that holds them.
+#pragma once
+
+#include "foundation/system/command_status.h"
+
+namespace korva {
+
+// session_commands.cpp
+CommandHandler acCommandFunc, alCommandFunc, exitCommandFunc, prCommandFunc;
+
+// help.cpp
+CommandHandler helpCommandFunc;
+
+} // namespace korva
