@@ -9,10 +9,20 @@ namespace os {
 int qfxFpgaSysTimeGet(std::uint32_t* seconds);
 int qfxFpgaSysTimeUsGet(std::uint32_t* microseconds);
 
+/// A register is a big-endian word, named by its offset from here.
+constexpr std::uint32_t kFpgaBase = 0xF8000000;
+
+// The watchdog's registers.
+constexpr std::uint32_t kFpgaWatchdogControl = 0x302; ///< Writing `kFpgaWatchdogOn` starts the count-down.
+constexpr std::uint32_t kFpgaWatchdogTimeout = 0x304; ///< In milliseconds.
+constexpr std::uint32_t kFpgaWatchdogUnlock = 0x308;  ///< The other two act only while this is `kFpgaWatchdogOn`.
+constexpr std::uint16_t kFpgaWatchdogOn = 3;
+
 int qfxFpgaBoardConfigGet(std::uint16_t* configuration);
 int qfxFpgaBoardStatusGet(std::uint16_t* status);
 int qfxFpgaVersionGet(std::uint16_t* version);
 int qfxFpgaRead(std::uint32_t reg, std::uint16_t* value);
+int qfxFpgaWrite(std::uint32_t reg, std::uint16_t value);
 /// Gives the register's bits under the mask the values they have in `value`.
 int qfxFpgaModify(std::uint32_t reg, std::uint16_t value, std::uint16_t mask);
 
