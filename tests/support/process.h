@@ -1,0 +1,15 @@
+/// Processes that run a lambda. Both start the executive if need be. The test's own task is no process; it is as
+/// urgent as one of priority 155.
+#pragma once
+
+#include "foundation/executive/process.h"
+
+#include <functional>
+
+namespace test {
+
+korva::Pid startProcess(korva::p2vName name, int priority, std::function<void()> body, int partition = 0);
+/// Returns when the process has ended.
+void runProcess(korva::p2vName name, int priority, std::function<void()> body, int partition = 0);
+
+} // namespace test
