@@ -1,0 +1,29 @@
+/// Judging a configuration before anything is written or followed.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace korva {
+
+enum class ImageKind {
+    /// As the configuration tool builds it: told by its `static_crc`, and not yet relocated.
+    built,
+    /// As saved from a controller: told by its `cfg_type`. Links to the tables of the heap, which was not saved, lead
+    /// beyond the image; `dbmr_clean` cuts them.
+    backup,
+};
+
+enum class ImageFault {
+    none,
+    badHeader,    ///< Too short, not marked as used, or of neither type.
+    badSize,      ///< It does not fit into configuration memory, or ends before its header says.
+    badPartition, ///< A partition lies outside the image, or within another.
+    badTree,      ///< A link leaves its partition, or leads to a table a second time.
+    badTable,     ///< A table's data or record definition runs out of bounds.
+};
+
+/// `image` holds what is to lie at `kConfigBase`; it may be longer than the configuration. Only reads.
+[[nodiscard]] ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind);
+
+} // namespace korva
