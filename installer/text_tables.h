@@ -1,0 +1,24 @@
+/// The payload: the manifest and the compressed images that the module carries in its own data.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace korva {
+
+struct TextTableEntry {
+    char name[40];
+    const std::uint8_t* start;
+    const std::uint8_t* end;
+    std::uint32_t size; ///< Until `korvaTextTableInit`, 0 stands for all that lies between `start` and `end`.
+};
+
+/// "Manifest", "VxWorks", "ApplOut" and "Hsp".
+extern std::array<TextTableEntry, 4> textTable;
+
+/// Completes the sizes, and returns 0.
+int korvaTextTableInit();
+/// 0 and the blob of exactly that name, else -1.
+int korvaTextTableInfoGet(const char* name, const std::uint8_t** start, std::uint32_t* size);
+
+} // namespace korva
