@@ -19,4 +19,8 @@ struct SshPort {
 
 extern std::array<SshPort, 2> l_port_fd_map;
 
+/// The queue on which the SSH side announces sessions to the terminal service.
+MsgQId tioInfoMsgQ();
+constexpr std::size_t kTioInfoMsgSize = 12;
+
 } // namespace os
