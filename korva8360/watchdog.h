@@ -70,7 +70,7 @@ void qfxWdtServiceTask(std::uint32_t kickPeriod);
 
 int qfxWdtShow();
 
-/// Suspends the service task and sets the hardware to reset the board in half a second. Returns at once.
+/// Suspends the service task and sets the hardware to reset the board within three seconds. Returns at once.
 void forceWatchdogReset();
 
 } // namespace korva

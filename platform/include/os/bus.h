@@ -10,6 +10,12 @@ namespace os {
 /// Stands for a method of any type. Whoever asks for a method knows its real type.
 using VxbHandler = void (*)();
 
+template <typename Method>
+VxbHandler asHandler(Method* method)
+{
+    return reinterpret_cast<VxbHandler>(method);
+}
+
 struct VxbDeviceMethod {
     const char* devMethodId; ///< The method's description. Null ends a table.
     VxbHandler handler;
@@ -69,6 +75,16 @@ void isrDeferJobAdd(IsrDeferQueueId queue, const IsrDeferJob* job);
 // The expansion card's driver.
 
 constexpr const char* kExpansionDriverName = "serexp_pmcsio";
+
+constexpr int kSerexpChannels = 28;
+/// Channels are fitted in groups.
+constexpr int kSerexpGroupSize = 7;
+
+// The registers, as offsets from a channel's `registerBase`, and their bits.
+constexpr std::uint32_t kSerexpBaseRegister = 0;
+constexpr std::uint32_t kSerexpEnable = 0x1000;
+constexpr std::uint32_t kSerexpStatusRegister = 4;
+constexpr std::uint32_t kSerexpFirstGroupPresent = 0x01000000; ///< The other three groups follow upward.
 
 /// The card's `pDrvCtrl` points at the first of these.
 struct SerexpChannel {

@@ -12,10 +12,11 @@ int qfxFpgaSysTimeUsGet(std::uint32_t* microseconds);
 /// A register is a big-endian word, named by its offset from here.
 constexpr std::uint32_t kFpgaBase = 0xF8000000;
 
-// The watchdog's registers.
-constexpr std::uint32_t kFpgaWatchdogControl = 0x302; ///< Writing `kFpgaWatchdogOn` starts the count-down.
-constexpr std::uint32_t kFpgaWatchdogTimeout = 0x304; ///< In milliseconds.
-constexpr std::uint32_t kFpgaWatchdogUnlock = 0x308;  ///< The other two act only while this is `kFpgaWatchdogOn`.
+// The watchdog's registers. It counts while its mode is `kFpgaWatchdogOn`, and starts afresh when the mode or the
+// time-out changes, or when `kFpgaWatchdogOn` is written to the kick register.
+constexpr std::uint32_t kFpgaWatchdogKick = 0x302;
+constexpr std::uint32_t kFpgaWatchdogTimeout = 0x304; ///< In steps of 5 ms.
+constexpr std::uint32_t kFpgaWatchdogMode = 0x308;
 constexpr std::uint16_t kFpgaWatchdogOn = 3;
 
 int qfxFpgaBoardConfigGet(std::uint16_t* configuration);
