@@ -1,6 +1,7 @@
 /// What the bodies of the maintenance commands share: texts, settings, and the lines they print and read.
 #pragma once
 
+#include "foundation/support/big_endian.h"
 #include "foundation/system/command_status.h"
 #include "foundation/upcalls.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 namespace korva {
 
@@ -67,6 +68,26 @@ std::optional<std::uint32_t> parseUnsigned(std::string_view text, int base)
     if (result.ec != std::errc{} || result.ptr != end)
         return std::nullopt;
     return value;
+}
+
+std::optional<std::int32_t> leadingInteger(const char* text, int base)
+{
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, base);
+    if (end == text)
+        return std::nullopt;
+    return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+std::optional<std::uint32_t> leadingHex(const char* text, const char** rest)
+{
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 16);
+    if (rest)
+        *rest = end;
+    if (end == text)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(std::min<unsigned long long>(value, UINT32_MAX));
 }
 
 } // namespace korva

@@ -29,5 +29,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 /// The value of a text that is nothing but digits of the base and fits into 32 bits.
 std::optional<std::uint32_t> parseUnsigned(std::string_view text, int base = 10);
+/// The number that a text begins with, as the controller's `strtol` reads it: too large a one becomes the largest.
+std::optional<std::int32_t> leadingInteger(const char* text, int base = 10);
+/// The same for an unsigned hexadecimal number. `rest` receives what follows it.
+std::optional<std::uint32_t> leadingHex(const char* text, const char** rest = nullptr);
 
 } // namespace korva

@@ -8,6 +8,12 @@ namespace korva {
 // session_commands.cpp
 CommandHandler acCommandFunc, alCommandFunc, exitCommandFunc, prCommandFunc;
 
+// timed_access.cpp
+CommandHandler cCommandFunc, edsCommandFunc, elaCommandFunc;
+
+// information.cpp
+CommandHandler iCommandFunc, imgCommandFunc, lsCommandFunc, verCommandFunc, wCommandFunc;
+
 // help.cpp
 CommandHandler helpCommandFunc;
 

@@ -7,7 +7,6 @@
 #include "os/kernel.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,7 +49,7 @@ int shellGenericInit(const ShellConfig& config, const char* taskName, int fd, Sh
 void shellExit();
 /// Ends a session wherever its task is.
 int shellTerminate(ShellId shell);
-/// Abandons the running command: the session goes on in a new task of the same name.
+/// Abandons the running command: the session goes on in a new task of the same name. Not for its own task.
 int shellRestart(ShellId shell);
 /// Returns when the session has ended.
 void shellWaitForEnd(ShellId shell);

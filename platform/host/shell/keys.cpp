@@ -1,0 +1,69 @@
+/// The input hooks, and what Ctrl-C does when none of them takes it.
+#include "os/tty.h"
+#include "platform/host/serial/terminals.h"
+#include "platform/host/shell/session.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace host::shell {
+namespace {
+
+constexpr char kAbortKey = 3;
+/// Above the session's own, so that the command gets no further.
+constexpr int kAbortPriority = 0;
+
+/// The newest first.
+std::vector<os::ShellInputHook> hooks;
+
+void abortCommand(os::ShellId shell)
+{
+    // What was typed ahead was meant for a run that is now given up.
+    os::ioctl(os::shellFdGet(shell), os::kFioRflush);
+    os::fdprintf(os::shellFdGet(shell), "^C\n");
+    // A task of its own, since deleting the session's task may have to wait.
+    spawn("tShellAbort", kAbortPriority, [shell] { os::shellRestart(shell); });
+}
+
+bool consumes(os::ShellId shell, char key)
+{
+    for (const os::ShellInputHook hook : std::vector(hooks))
+        if (hook(shell, key) != 0)
+            return true;
+    if (key == kAbortKey)
+        abortCommand(shell);
+    return key == kAbortKey;
+}
+
+} // namespace
+
+void watchKeys(const Session& session)
+{
+    setKeyHook(session.fd, [shell = session.id](char key) { return consumes(shell, key); });
+}
+
+void unwatchKeys(const Session& session)
+{
+    setKeyHook(session.fd, {});
+}
+
+} // namespace host::shell
+
+namespace os {
+
+using host::shell::hooks;
+
+int shellInputHookAdd(ShellInputHook hook)
+{
+    if (!hook)
+        return host::fail(EINVAL);
+    hooks.insert(hooks.begin(), hook);
+    return kOk;
+}
+
+int shellInputHookDelete(ShellInputHook hook)
+{
+    return std::erase(hooks, hook) > 0 ? kOk : host::fail(ENOENT);
+}
+
+} // namespace os

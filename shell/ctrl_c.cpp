@@ -1,0 +1,70 @@
+#include "os/tty.h"
+#include "shell/session_state.h"
+
+namespace korva {
+namespace {
+
+constexpr char kCtrlC = 3;
+constexpr int kPassed = 0;
+constexpr int kConsumed = 1;
+
+} // namespace
+
+int shellHookFunc(os::ShellId shell, char key)
+{
+    Session* session = findSession(shell);
+    if (!session)
+        return kPassed;
+    noteActivity(*session);
+    if (key != kCtrlC)
+        return kPassed;
+
+    CtrlCFlags& flags = session->ctrlC;
+    if (flags.shellHookFunc_CheckForCtrlC) {
+        flags.shellHookFunc_FoundCtrlC = true;
+        return kConsumed;
+    }
+    if (flags.shellHookFunc_AllowCtrlC)
+        return kPassed;
+
+    if (flags.shellHookFunc_AllowPrinting && !session->prCmd_spyIsRunning) {
+        // What was typed so far must not hide behind the new prompt.
+        os::ioctl(os::shellFdGet(shell), os::kFioRflush);
+        os::fdprintf(os::shellFdGet(shell), "^C\n%s", kShellPrompt);
+    }
+    return kConsumed;
+}
+
+CtrlCFlags& ctrlCFlags()
+{
+    return currentSession().ctrlC;
+}
+
+CtrlCPolled::CtrlCPolled() : nested_(std::exchange(ctrlCFlags().shellHookFunc_CheckForCtrlC, true))
+{
+    if (!nested_)
+        ctrlCFlags().shellHookFunc_FoundCtrlC = false;
+}
+
+CtrlCPolled::~CtrlCPolled()
+{
+    if (nested_)
+        return;
+    CtrlCFlags& flags = ctrlCFlags();
+    flags.shellHookFunc_CheckForCtrlC = false;
+    flags.shellHookFunc_FoundCtrlC = false;
+}
+
+bool ctrlCPressed()
+{
+    return ctrlCFlags().shellHookFunc_FoundCtrlC;
+}
+
+CtrlCBlocked::CtrlCBlocked() : wasAllowed_(std::exchange(ctrlCFlags().shellHookFunc_AllowCtrlC, false)) {}
+
+CtrlCBlocked::~CtrlCBlocked()
+{
+    ctrlCFlags().shellHookFunc_AllowCtrlC = wasAllowed_;
+}
+
+} // namespace korva
