@@ -1,0 +1,234 @@
+"""parvistel.exe on the command line, and the messages that the same operations give in the wizard."""
+
+import random
+import shutil
+import struct
+
+import pefile
+import pytest
+from cryptography.x509.oid import ExtendedKeyUsageOID
+
+from containers import PUBLISHER, RT_RCDATA, Identity, metadata_naming, patched_resource, remove_metadata
+from windows import BUILD, disk_full_at, windows_path
+
+
+def contents(folder):
+    return {path.name: path.read_bytes() for path in folder.iterdir()}
+
+
+def signed_as(name, **traits):
+    return lambda workshop, file: Identity(name, workshop.root, **traits).sign(file)
+
+
+def signed_through_intermediate(workshop, file):
+    intermediate = Identity("Intermediate", workshop.root, authority=True)
+    Identity(PUBLISHER, intermediate).sign(file, intermediate)
+
+
+def left_unsigned(workshop, file):
+    pass
+
+
+def self_signed(workshop, file):
+    Identity(PUBLISHER).sign(file)
+
+
+def forged_under(root_name, *, enclosed):
+    def forge(workshop, file):
+        root = Identity(root_name, authority=True)
+        Identity(PUBLISHER, root).sign(file, *[root] * enclosed)
+
+    return forge
+
+
+def forged_by_another_publisher(workshop, file):
+    forger = Identity("Somebody Else", workshop.root)
+    Identity(PUBLISHER, forger).sign(file, forger)
+
+
+def tampered(workshop, file):
+    file.write_bytes(workshop.sign(file).read_bytes().replace(b"\xfe\xffend", b"\xfe\xffEnd"))
+
+
+def with_certificate_table(change):
+    def rewrite(workshop, file):
+        image = workshop.sign(file).read_bytes()
+        headers = pefile.PE(data=image, fast_load=True).OPTIONAL_HEADER
+        directory = headers.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_SECURITY"]]
+        table = change(image[directory.VirtualAddress :])
+        rewritten = bytearray(image[: directory.VirtualAddress] + table)
+        struct.pack_into("<I", rewritten, directory.get_field_absolute_offset("Size"), len(table))
+        file.write_bytes(rewritten)
+
+    return rewrite
+
+
+def with_metadata(block):
+    return lambda workshop, file: workshop.sign(workshop.set_metadata(file, block))
+
+
+def carrying_the_name(name):
+    return with_metadata(metadata_naming(name))
+
+
+def carrying_nothing(workshop, file):
+    shutil.copyfile(workshop.sign(workshop.template()), file)
+
+
+def replaced_by(data):
+    return lambda workshop, file: file.write_bytes(data)
+
+
+# What is done to an unsigned container that carries firmware.bin; the exit codes of Verify and of Extract.
+CONTAINERS = {
+    "first publisher": (signed_as("Tarvex Canada"), 0, 0),
+    "second publisher": (signed_as("LUMENAR"), 0, 0),
+    "third publisher": (signed_as("Tarvex Corvel"), 0, 0),
+    "intermediate authority": (signed_through_intermediate, 0, 0),
+    "missing": (lambda workshop, file: file.unlink(), 1, 1),
+    "unsigned": (left_unsigned, 2, 2),
+    "no executable": (replaced_by(b"MZ and no more"), 2, 2),
+    "no bytes": (replaced_by(b""), 2, 2),
+    "tampered": (tampered, 2, 2),
+    "entry of endless length": (with_certificate_table(lambda table: b"\xf8\xff\xff\xff" + table[4:]), 2, 2),
+    "not for signing code": (signed_as(PUBLISHER, usage=ExtendedKeyUsageOID.SERVER_AUTH), 2, 2),
+    "self-signed": (self_signed, 2, 2),
+    "unknown root": (forged_under("Unknown Root", enclosed=True), 2, 2),
+    "absent root": (forged_under("Unknown Root", enclosed=False), 2, 2),
+    "root with a trusted name": (forged_under("Test Root", enclosed=False), 2, 2),
+    "issuer is no authority": (forged_by_another_publisher, 2, 2),
+    "another publisher": (signed_as("Somebody Else"), 3, 3),
+    "another letter case": (signed_as("Lumenar"), 3, 3),
+    "longer name": (signed_as("Tarvex Canada Ltd"), 3, 3),
+    "look-alike letter": (signed_as("LUMEN\N{LATIN CAPITAL LETTER A WITH MACRON}R"), 3, 3),
+    "null in the signer's name": (signed_as("LUMENAR\0 and sons"), 3, 3),
+    "two entries": (with_certificate_table(lambda table: table * 2), 3, 3),
+    "name with directory steps": (carrying_the_name("..\\../up\\firmware.bin"), 0, 0),
+    "name with a slash last": (carrying_the_name("..\\../firmware.bin"), 0, 0),
+    "name with a drive": (carrying_the_name("C:firmware.bin"), 0, 0),
+    **{
+        f"name {name!r}": (carrying_the_name(name), 0, 6)
+        for name in ("", ".", "..", ".. ", "NUL", "con .txt", "Com1.bin", "LPT\N{SUPERSCRIPT TWO}", "a.exe\0.txt")
+    },
+    "no carried file": (carrying_nothing, 0, 7),
+    "no metadata": (lambda workshop, file: workshop.sign(remove_metadata(file)), 0, 7),
+    "fifteen entries": (with_metadata(metadata_naming("firmware.bin")[:-2]), 0, 7),
+    "entry beyond the block": (with_metadata(metadata_naming("firmware.bin")[:-2] + b"\xff\xff"), 0, 7),
+}
+
+
+@pytest.mark.parametrize("prepare, verify_code, extract_code", CONTAINERS.values(), ids=CONTAINERS)
+def test_exit_codes(windows, workshop, unsigned, firmware, tmp_path, prepare, verify_code, extract_code):
+    prepare(workshop, unsigned)
+    assert windows.parvistel("/Verify", unsigned) == verify_code
+    assert windows.parvistel("/Extract", unsigned, tmp_path) == extract_code
+    assert contents(tmp_path) == (contents(firmware.parent) if extract_code == 0 else {})
+
+
+def test_arguments(windows, container, unsigned, tmp_path):
+    missing = tmp_path / "missing"
+    cases = [
+        (0, "-vERIFY", container),
+        (1, container, "/Verify"),
+        (1, container, "/Extract", tmp_path),
+        (1, "/Verify", "  "),
+        (1, "/Verify", tmp_path),
+        (2, "/Extract", unsigned, missing),
+        (4, "-extract", container, missing),
+        (4, "/Extract", container, ""),
+        (4, "/Extract", container, " "),
+        (4, "/Extract", container, unsigned),
+        (99, "/Verify"),
+        (99, "Verify", container),
+        (99, "--Verify", container),
+        (99, "/Verify", container, tmp_path),
+        (99, "/Extract", container),
+        (99, "/Extract", container, tmp_path, "more"),
+    ]
+    assert [(windows.parvistel(*words, cwd=tmp_path), *words) for _, *words in cases] == cases
+    assert contents(tmp_path) == {}
+
+
+@pytest.mark.parametrize("name, size", [("large.out", 20_000_001), ("console.com1", 1), ("прошивка 固件 🙂.bin", 100)])
+def test_file_arrives_unchanged(workshop, name, size):
+    data = random.Random(size).randbytes(size)
+    assert workshop.deliver(workshop.new_file(name, data)).read_bytes() == data
+
+
+def test_empty_file_is_extracted(windows, workshop, unsigned, tmp_path):
+    with patched_resource(unsigned, RT_RCDATA) as carried:
+        carried.directory.entries[0].data.struct.Size = 0
+    assert windows.parvistel("/Extract", workshop.sign(unsigned), tmp_path) == 0
+    assert contents(tmp_path) == {"firmware.bin": b""}
+
+
+def test_paths_outside_ascii(windows, container, firmware, tmp_path):
+    folder = tmp_path / "папка 目录"
+    folder.mkdir()
+    assert windows.parvistel("/Extract", container.rename(tmp_path / "πακέτο.sfc"), folder) == 0
+    assert contents(folder) == contents(firmware.parent)
+
+
+@pytest.mark.parametrize("ending", ["", "\\", "/"])
+def test_earlier_output_is_replaced(windows, container, firmware, tmp_path, ending):
+    (tmp_path / firmware.name).write_bytes(b"longer than the new file" * 1000)
+    assert windows.parvistel("/Extract", container, windows_path(tmp_path) + ending) == 0
+    assert contents(tmp_path) == contents(firmware.parent)
+
+
+@pytest.mark.parametrize("before", [{}, {"firmware.bin": b"earlier"}], ids=["empty folder", "earlier output"])
+def test_failed_copy_leaves_the_folder_as_it_was(windows, workshop, tmp_path, before):
+    container = workshop.sign(workshop.pack(workshop.new_file("firmware.bin", bytes(2_000_000))))
+    for name, data in before.items():
+        (tmp_path / name).write_bytes(data)
+    assert windows.parvistel("/Extract", container, tmp_path, **disk_full_at(1_000_000)) == 6
+    assert contents(tmp_path) == before
+
+
+def test_container_does_not_overwrite_itself(windows, container, firmware, tmp_path):
+    container = container.rename(tmp_path / firmware.name)
+    before = contents(tmp_path)
+    assert windows.parvistel("/Extract", container, tmp_path) == 6
+    assert contents(tmp_path) == before
+
+
+def test_container_cannot_be_swapped_after_the_check(windows, container, tmp_path):
+    outcome = windows.driver("extract-under-attack", container, tmp_path)
+    assert outcome.lines[:2] == ["write refused", "delete refused"]
+    assert outcome.code == 0
+
+
+@pytest.mark.parametrize("name, decoy", [("update", "update.dll"), ("update.exe", "program/update.exe")])
+def test_the_verified_file_is_the_one_extracted(windows, workshop, container, firmware, tmp_path, name, decoy):
+    program = tmp_path / "program" / "parvistel.exe"
+    program.parent.mkdir()
+    shutil.copy(BUILD / program.name, program)
+    container.rename(tmp_path / name)
+    workshop.pack(workshop.new_file("malware.bin", b"unsigned")).rename(tmp_path / decoy)
+
+    folder = workshop.new_folder()
+    assert windows.run(program, "/Extract", name, folder, cwd=tmp_path).code == 0
+    assert contents(folder) == contents(firmware.parent)
+
+
+@pytest.mark.parametrize(
+    "case, verifying, extracting, text",
+    [
+        ("missing", "warning", "error", "Please select an assembly or container to be verified."),
+        ("unsigned", "error", "warning", "The selected assembly or container does not have a digital signature."),
+        (
+            "another publisher",
+            "error",
+            "warning",
+            "The selected assembly or container is not signed with an appropriate digital certificate.",
+        ),
+        ("name 'NUL'", None, "error", "Unable to create output file in target folder"),
+        ("no metadata", None, "warning", "The selected assembly does not contain any content that can be extracted."),
+    ],
+)
+def test_failure_messages(windows, workshop, unsigned, tmp_path, case, verifying, extracting, text):
+    prepare, *_ = CONTAINERS[case]
+    prepare(workshop, unsigned)
+    assert windows.driver("extract", unsigned, tmp_path).lines == [f"{extracting}: {text}"]
+    if verifying:
+        assert windows.driver("verify", unsigned).lines == [f"{verifying}: {text}"]

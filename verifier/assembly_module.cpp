@@ -1,0 +1,176 @@
+#include "assembly_module.h"
+
+#include "message_box.h"
+#include "metadata.h"
+#include "output_file.h"
+#include "result.h"
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <span>
+
+namespace ResourceUtils {
+namespace {
+
+using Bytes = std::span<const std::byte>;
+
+struct Resource {
+    const wchar_t* type;
+    const wchar_t* name;
+    WORD language; ///< For writing. Reading takes whichever language Windows prefers.
+};
+
+const Resource kCarriedFile = {RT_RCDATA, L"FILE_DATA", LANG_NEUTRAL};
+const Resource kMetadataBlock = {RT_STRING, MAKEINTRESOURCEW(63), LANG_ENGLISH};
+
+/// The bytes stay valid while the module is loaded.
+std::optional<Bytes> readResource(HMODULE module, const Resource& resource)
+{
+    const HRSRC found = FindResourceW(module, resource.name, resource.type);
+    const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    if (!loaded)
+        return std::nullopt;
+    return Bytes(static_cast<const std::byte*>(LockResource(loaded)), SizeofResource(module, found));
+}
+
+bool writeResource(HANDLE update, const Resource& resource, Bytes bytes)
+{
+    // A null pointer would ask for the resource to be deleted.
+    std::byte nothing{};
+    void* data = bytes.empty() ? &nothing : const_cast<std::byte*>(bytes.data());
+    return UpdateResourceW(update, resource.type, resource.name, resource.language, data, bytes.size());
+}
+
+/// One update for both, so that the metadata never describes another file than the one carried.
+/// Returns the error that ended it, if any.
+std::optional<DWORD> replaceResources(const std::wstring& container, Bytes metadataBlock, Bytes carriedFile)
+{
+    const HANDLE update = BeginUpdateResourceW(container.c_str(), /*bDeleteExistingResources=*/FALSE);
+    if (!update)
+        throw Error{systemErrorText()};
+
+    if (!writeResource(update, kMetadataBlock, metadataBlock) || !writeResource(update, kCarriedFile, carriedFile)) {
+        // Wine refuses an empty resource without giving a reason.
+        const DWORD error = GetLastError() == ERROR_SUCCESS ? ERROR_INVALID_DATA : GetLastError();
+        EndUpdateResourceW(update, /*fDiscard=*/TRUE);
+        return error;
+    }
+    if (!EndUpdateResourceW(update, /*fDiscard=*/FALSE))
+        return GetLastError();
+    return std::nullopt;
+}
+
+/// The loader looks for a relative name along its search path, and adds ".dll" to a name without a dot. Either way
+/// it could come back with another file than the one that was verified.
+std::wstring exactNameForLoader(const std::wstring& path)
+{
+    const std::wstring full = fullPath(path);
+    return finalComponent(full).find(L'.') == full.npos ? full + L'.' : full;
+}
+
+} // namespace
+
+TAssemblyModule::TAssemblyModule(std::wstring AExeFile, bool AAutoLoad) : FAssemblyFile(std::move(AExeFile))
+{
+    if (AAutoLoad)
+        FOptions.insert(TAssemblyModuleOption::moAutoLoad);
+    AfterConstruction();
+}
+
+void TAssemblyModule::AfterConstruction()
+{
+    if (FOptions.contains(TAssemblyModuleOption::moAutoLoad))
+        Load();
+}
+
+void TAssemblyModule::Load()
+{
+    if (IsLoaded())
+        return;
+    if (FAssemblyFile.empty())
+        throw Error{L"Executable file not specified"};
+    if (!fileExists(FAssemblyFile))
+        throw Error{FAssemblyFile + L" is not found"};
+
+    const std::wstring name = exactNameForLoader(FAssemblyFile);
+    FHandle.reset(LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    if (!IsLoaded()) {
+        const std::wstring cause = systemErrorText();
+        throw Error{L"Can not load " + FAssemblyFile + L"\r\nSystem giving error message: " + cause};
+    }
+}
+
+void TAssemblyModule::SetAssemblyFile(const std::wstring& Value)
+{
+    if (equalIgnoringCase(Value, FAssemblyFile))
+        return;
+    FAssemblyFile = Value;
+    Unload();
+}
+
+bool TAssemblyModule::ExtractContents(const std::wstring& targetFolder)
+{
+    FFileName.clear();
+    FBytes = -1;
+    exitCode = Result::NothingToExtract;
+    if (!IsLoaded())
+        return false;
+
+    const auto contents = readResource(Handle(), kCarriedFile);
+    if (!contents)
+        return false;
+    FBytes = static_cast<std::int32_t>(contents->size());
+
+    const auto block = readResource(Handle(), kMetadataBlock);
+    if (!block)
+        return false;
+    FFileName = finalComponent(parseMetadata(*block)[kFileNameEntry]);
+
+    const bool written = writeOutputFile(targetFolder, FFileName, *contents);
+    exitCode = written ? Result::Success : Result::OutputFailed;
+    return written;
+}
+
+bool TAssemblyModule::UpdateMetaData(const std::wstring& FileName)
+{
+    // Read once, so that the digest is that of the very bytes that go in.
+    std::ifstream file(std::filesystem::path(FileName), std::ios::binary);
+    if (!file)
+        throw Error{L"Can not open " + FileName};
+    std::vector<std::byte> contents;
+    StreamToByteArray(&file, contents);
+
+    if (!IsLoaded())
+        throw Error{systemErrorText(ERROR_INVALID_HANDLE)};
+    const auto block = readResource(Handle(), kMetadataBlock);
+    if (!block)
+        throw Error{systemErrorText()};
+
+    Metadata metadata = parseMetadata(*block);
+    metadata[kFileNameEntry] = finalComponent(FileName);
+    metadata[kDigestEntry] = digestText(contents);
+
+    Unload(); // A loaded file cannot be written.
+    const auto error = replaceResources(FAssemblyFile, serialiseMetadata(metadata), contents);
+    showMessage(MessageKind::Plain, error ? systemErrorText(*error) : L"Done!");
+    return !error;
+}
+
+void TAssemblyModule::StreamToByteArray(std::istream* stream, std::vector<std::byte>& bytes)
+{
+    bytes.clear();
+    if (!stream)
+        return;
+
+    const std::streamoff size = stream->seekg(0, std::ios::end).tellg();
+    if (size > std::numeric_limits<std::int32_t>::max())
+        throw Error{systemErrorText(ERROR_FILE_TOO_LARGE)};
+    if (size > 0)
+        bytes.resize(size);
+    if (!stream->seekg(0).read(reinterpret_cast<char*>(bytes.data()), bytes.size()))
+        throw Error{systemErrorText(ERROR_READ_FAULT)};
+}
+
+} // namespace ResourceUtils

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "win32.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ResourceUtils {
+
+enum class TAssemblyModuleOption { moAutoLoad };
+
+/// A container, opened as data: none of its code ever runs. Signatures are not this class's concern.
+/// docs/verifier.md describes the format.
+class TAssemblyModule {
+public:
+    /// With `AAutoLoad` the container is loaded at once, which may throw.
+    TAssemblyModule(std::wstring AExeFile, bool AAutoLoad);
+
+    /// Does nothing if the container is loaded already. Throws Error on failure.
+    void Load();
+    void Unload() { FHandle.reset(); }
+    [[nodiscard]] bool IsLoaded() const { return FHandle != nullptr; }
+    [[nodiscard]] HMODULE Handle() const { return FHandle.get(); }
+
+    [[nodiscard]] const std::wstring& AssemblyFile() const { return FAssemblyFile; }
+    /// Unloads the container, unless `Value` is the present path in any letter case.
+    void SetAssemblyFile(const std::wstring& Value);
+
+    /// Writes the carried file into the folder, and leaves the result in exitCode.
+    /// Throws Error if the metadata is cut short.
+    [[nodiscard]] bool ExtractContents(const std::wstring& targetFolder);
+
+    /// The carried file's name, and its size in bytes. Empty and -1 until an extraction has read them.
+    [[nodiscard]] const std::wstring& FileName() const { return FFileName; }
+    [[nodiscard]] std::int32_t FileSize() const { return FBytes; }
+
+    /// Makes the named file the one that the loaded container carries. Afterwards the container is unloaded and has
+    /// to be signed. Throws Error if the update cannot start; once it has, a message box tells how it ended, and the
+    /// result is whether it succeeded.
+    [[nodiscard]] bool UpdateMetaData(const std::wstring& FileName);
+
+    /// Reads the stream from its start to its end; no stream gives no bytes. Throws Error on failure.
+    static void StreamToByteArray(std::istream* stream, std::vector<std::byte>& bytes);
+
+private:
+    void AfterConstruction();
+
+    std::set<TAssemblyModuleOption> FOptions;
+    Owned<HMODULE, FreeLibrary> FHandle;
+    std::wstring FAssemblyFile;
+    std::wstring FFileName;
+    std::int32_t FBytes = -1;
+};
+
+} // namespace ResourceUtils
