@@ -14,6 +14,7 @@ TEST_PACKAGES=(
     g++-powerpc-linux-gnu qemu-user
     clang-format clang-tidy
     python3-pytest python3-pytest-xdist python3-pexpect python3-pyte
+    g++-mingw-w64-x86-64-win32 wine wine64 libgnutls30 osslsigncode xvfb xdotool python3-cryptography python3-pefile
     srecord
     lrzsz
     openssh-client
