@@ -19,6 +19,12 @@ constexpr std::uint32_t kUserVolumeSize = 96 * 1024 * 1024;
 // What the formatting routines take.
 constexpr int kFormatHrfs = 1;
 constexpr int kFormatDos = 2;
+
+constexpr const char* formatLabel(int format)
+{
+    return format == kFormatHrfs ? "HRFS" : "DOS";
+}
+
 // What `os::stat` reports.
 inline constexpr char kHrfsFormatName[] = "VNCIO";
 inline constexpr char kDosFormatName[] = "DOSFS";
@@ -31,6 +37,9 @@ int aeValidateUserVolume();
 int aeSniffVxworksVer();
 /// Mounts /user and checks its size and its file system.
 int verifyUserVolume();
+void warnOfInvalidUserVolume();
+/// Checks a dosFs volume without repairing it.
+int checkDosVolume(const char* mountPoint);
 
 int korvaGetUserVolumeSize(std::uint32_t* unitSize, std::uint32_t* mediaSize);
 int aeGetUserVolumeSize(std::uint32_t* unitSize, std::uint32_t* mediaSize);

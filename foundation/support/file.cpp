@@ -1,5 +1,6 @@
 #include "foundation/support/file.h"
 
+#include "foundation/support/file_tree.h"
 #include "os/files.h"
 
 #include <string>
@@ -8,10 +9,7 @@ namespace korva {
 
 std::optional<std::uint32_t> File::size() const
 {
-    os::FileStatus status{};
-    if (os::fstat(fd_, &status) != os::kOk)
-        return std::nullopt;
-    return status.size;
+    return sizeOfFile(fd_);
 }
 
 bool File::readExactly(std::span<std::uint8_t> buffer) const
@@ -47,6 +45,30 @@ bool fileExists(const char* path)
     return os::stat(path, &status) == os::kOk;
 }
 
+bool isDirectory(const char* path)
+{
+    os::FileStatus status{};
+    return os::stat(path, &status) == os::kOk && status.isDirectory;
+}
+
+std::optional<std::uint32_t> sizeOfFile(int fd)
+{
+    os::FileStatus status{};
+    if (os::fstat(fd, &status) != os::kOk)
+        return std::nullopt;
+    return status.size;
+}
+
+std::string joinPath(std::string_view directory, std::string_view name)
+{
+    return std::string(directory).append(directory.ends_with('/') ? "" : "/").append(name);
+}
+
+const char* errorText()
+{
+    return os::strerror(os::errnoGet());
+}
+
 std::optional<Buffer> readFile(const char* path, std::uint32_t limit)
 {
     const File file = File::forReading(path);
@@ -62,21 +84,15 @@ std::optional<Buffer> readFile(const char* path, std::uint32_t limit)
 
 bool replaceFile(const char* path, std::span<const std::uint8_t> content)
 {
-    const std::string temporary = std::string(path) + ".new";
+    const std::string temporary = temporaryFor(path);
     File file = File::forWriting(temporary.c_str());
     if (!file)
         return false;
+    if (file.write(content) && file.close())
+        return promoteTemporary(path);
 
-    const bool replaced = file.write(content) && file.close() && os::commit(path) == os::kOk &&
-                          os::rename(temporary.c_str(), path) == os::kOk;
-    if (replaced)
-        return os::commit(path) == os::kOk;
-
-    const int cause = os::errnoGet();
     file.close();
-    os::unlink(temporary.c_str());
-    os::commit(path);
-    os::errnoSet(cause);
+    discardFile(temporary);
     return false;
 }
 

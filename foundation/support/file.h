@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -45,6 +46,13 @@ private:
 };
 
 bool fileExists(const char* path);
+bool isDirectory(const char* path);
+std::optional<std::uint32_t> sizeOfFile(int fd);
+/// With one "/" between them, whether or not the directory ends in one.
+std::string joinPath(std::string_view directory, std::string_view name);
+/// The text of the caller's error number.
+const char* errorText();
+
 /// Nothing when the file cannot be read whole or holds more than `limit` bytes.
 [[nodiscard]] std::optional<Buffer> readFile(const char* path, std::uint32_t limit);
 /// Replaces a file so that a failure or a power cut leaves either the old content or the new.

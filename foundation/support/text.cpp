@@ -60,6 +60,23 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return std::ranges::equal(a, b, [](char x, char y) { return upperCase(x) == upperCase(y); });
 }
 
+std::string_view trim(std::string_view text)
+{
+    const auto invisible = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\x7F'; };
+    while (!text.empty() && invisible(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && invisible(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view takeUntil(std::string_view& rest, char separator)
+{
+    const std::string_view taken = rest.substr(0, rest.find(separator));
+    rest.remove_prefix(std::min(taken.size() + 1, rest.size()));
+    return taken;
+}
+
 std::optional<std::uint32_t> parseUnsigned(std::string_view text, int base)
 {
     std::uint32_t value = 0;
