@@ -1,4 +1,5 @@
 // The module keeps its state in globals, and a task cannot be unwound, so each test gets a process of its own.
+#include "platform/host/board/fpga.h"
 #include "platform/host/kernel/scheduler.h"
 #include "tests/support/console.h"
 
@@ -62,6 +63,7 @@ struct FailurePrinter : ::testing::EmptyTestEventListener {
 
     int result = 1;
     host::startKernel(host::Pace::fast);
+    host::powerOnFpga();
     test::captureConsole();
     host::spawn("tTest", test::kTestPriority, [&] {
         result = RUN_ALL_TESTS();

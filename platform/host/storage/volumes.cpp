@@ -1,0 +1,191 @@
+#include "platform/host/storage/volumes.h"
+
+#include "os/files.h"
+#include "platform/host/board/settings.h"
+#include "platform/host/io/device.h"
+#include "platform/host/kernel/scheduler.h"
+#include "platform/host/storage/open_file.h"
+#include "platform/host/storage/power.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <strings.h>
+#include <vector>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kRamDiskSize = 128 * 1024 * 1024;
+constexpr std::array<std::string_view, 4> kFormatNames = {"erased", "no-file-system", "dosfs", "hrfs"};
+
+std::array<Volume, 3>& volumes()
+{
+    static std::array<Volume, 3> all = {{
+        {"tffs0", kFirmwareMediaSize, Format::dosFs, false},
+        {"user", kUserMediaSize, Format::hrfs, false},
+        {"ram", kRamDiskSize, Format::dosFs, true},
+    }};
+    return all;
+}
+
+fs::path formatFile(const Volume& volume)
+{
+    return boardDirectory() / (volume.name() + ".format");
+}
+
+Format storedFormat(const Volume& volume, Format fallback)
+{
+    std::string name;
+    if (!(std::ifstream(formatFile(volume)) >> name))
+        return fallback;
+    const auto* found = std::ranges::find(kFormatNames, name);
+    return found == kFormatNames.end() ? Format::erased : static_cast<Format>(found - kFormatNames.begin());
+}
+
+std::uintmax_t bytesBelow(const fs::path& directory)
+{
+    std::uintmax_t total = 0;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory, ignored)) {
+        if (entry.is_regular_file(ignored))
+            total += entry.file_size(ignored);
+    }
+    return total;
+}
+
+/// The volume's name, and then the names below it.
+std::vector<std::string> namesIn(const char* path)
+{
+    std::vector<std::string> names;
+    for (const fs::path& part : (os::currentDirectory() / fs::path(path)).relative_path()) {
+        if (part != "..") {
+            if (!part.empty() && part != ".")
+                names.push_back(part);
+        } else if (names.size() > 1) {
+            names.pop_back();
+        }
+    }
+    return names;
+}
+
+fs::path entryIgnoringCase(const fs::path& directory, const std::string& name)
+{
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, ignored)) {
+        if (strcasecmp(entry.path().filename().c_str(), name.c_str()) == 0)
+            return entry.path();
+    }
+    return directory / name;
+}
+
+std::nullopt_t nowhere(int error)
+{
+    fail(error);
+    return std::nullopt;
+}
+
+} // namespace
+
+Volume::Volume(const char* name, std::uint32_t mediaSize, Format initialFormat, bool inRam)
+    : name_(name), mediaSize_(mediaSize), initialFormat_(initialFormat), inRam_(inRam)
+{
+}
+
+fs::path Volume::directory() const
+{
+    return boardDirectory() / name_;
+}
+
+std::uint32_t Volume::mediaSize() const
+{
+    return numberSetting(name_ + ".media_size", mediaSize_);
+}
+
+std::uint32_t Volume::freeSpace() const
+{
+    const std::uint32_t fullFrom = numberSetting(name_ + ".full_from", 0);
+    if (fullFrom != 0 && changesSoFar() + 1 >= fullFrom)
+        return 0;
+    const std::uint32_t capacity = numberSetting(name_ + ".capacity", mediaSize());
+    return capacity - std::min<std::uintmax_t>(capacity, bytesBelow(directory()));
+}
+
+bool Volume::formatFails() const
+{
+    return flagSetting(name_ + ".format_fails", false);
+}
+
+void Volume::powerOn()
+{
+    dismount();
+    if (inRam_)
+        wipe(initialFormat_);
+    else
+        format_ = storedFormat(*this, initialFormat_);
+    fs::create_directories(directory());
+    mounted_ = format_ != Format::erased;
+}
+
+bool Volume::mount()
+{
+    mounted_ = format_ != Format::erased;
+    return mounted_;
+}
+
+void Volume::dismount()
+{
+    mounted_ = false;
+    ++generation_;
+}
+
+void Volume::reformat(Format format, Format torn)
+{
+    changeBytes(1, [&](std::size_t completed) { wipe(completed != 0 ? format : torn); });
+}
+
+void Volume::wipe(Format format)
+{
+    format_ = format;
+    ++generation_;
+    if (!inRam_)
+        std::ofstream(formatFile(*this)) << kFormatNames[static_cast<std::size_t>(format)] << '\n';
+    std::error_code ignored;
+    fs::remove_all(directory(), ignored);
+    fs::create_directory(directory(), ignored);
+}
+
+Volume* volumeOfDrive(int drive)
+{
+    const bool exists = !boardDirectory().empty() && (drive == kFirmwareDrive || drive == kUserDrive);
+    return exists ? &volumes()[drive] : nullptr;
+}
+
+void powerOnVolumes()
+{
+    for (Volume& volume : volumes())
+        volume.powerOn();
+    setFileOpener(openFile);
+}
+
+std::optional<Place> locate(const char* path)
+{
+    const std::vector<std::string> names = path && *path != '\0' ? namesIn(path) : std::vector<std::string>();
+    auto* volume = names.empty() ? volumes().end() : std::ranges::find(volumes(), names.front(), &Volume::name);
+    if (volume == volumes().end())
+        return nowhere(ENOENT);
+    Place place{volume, volume->directory(), names.size() == 1};
+    if (!(place.isRoot ? volume->mounted() : volume->usable()))
+        return nowhere(ENODEV);
+
+    for (const std::string& name : std::span(names).subspan(1)) {
+        place.hostPath = volume->inRam() ? entryIgnoringCase(place.hostPath, name) : place.hostPath / name;
+        if (std::error_code ignored; fs::is_symlink(place.hostPath, ignored))
+            return nowhere(EACCES);
+    }
+    return place;
+}
+
+} // namespace host
