@@ -20,15 +20,11 @@ CommandStatus readWindow(const char* text, int* seconds)
         return kSuccess;
     }
     const auto value = leadingInteger(text);
-    if (!value) {
-        os::printf("ERROR: Invalid duration specified:'%s'\n", text);
-        return kCommandError;
-    }
-    if (*value < kShortestWindow || *value > kLongestWindow) {
-        os::printf("ERROR: Invalid duration:%d. Valid duration are between %d - %d seconds\n", *value, kShortestWindow,
+    if (!value)
+        return fail(kCommandError, "ERROR: Invalid duration specified:'%s'", text);
+    if (*value < kShortestWindow || *value > kLongestWindow)
+        return fail(kCommandError, "ERROR: Invalid duration:%d. Valid duration are between %d - %d seconds", *value, kShortestWindow,
                    kLongestWindow);
-        return kCommandError;
-    }
     *seconds = *value;
     return kSuccess;
 }
@@ -43,10 +39,8 @@ CommandStatus J685_Change_Autologout(Arguments arguments)
         const auto minutes = leadingInteger(arguments[1]);
         if (!minutes)
             return kNumericInputError;
-        if (*minutes < 0 || *minutes > kLongestAutoLogout) {
-            J685_Print("Valid auto-logout values are: 0 - 32767 minutes (1440 on remote), 0 disables");
-            return kNumericInputError;
-        }
+        if (*minutes < 0 || *minutes > kLongestAutoLogout)
+            return fail(kNumericInputError, "Valid auto-logout values are: 0 - 32767 minutes (1440 on remote), 0 disables");
         setAutoLogoutTime(*minutes * kMillisecondsPerMinute);
     }
 

@@ -101,6 +101,15 @@ int printLine(const char* format, ...)
     return J685_Print(text);
 }
 
+CommandStatus fail(CommandStatus status, const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    os::puts(vformatted(format, arguments).c_str());
+    va_end(arguments);
+    return status;
+}
+
 int J685_Readline(char* buffer, int size)
 {
     buffer[0] = '\0';

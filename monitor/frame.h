@@ -11,8 +11,9 @@
 
 namespace korva {
 
-/// The application number in the names of the monitor's worker processes.
+/// The application number in the names of the monitor's worker processes, and their stack word.
 constexpr int kMonitorApplication = 685;
+constexpr std::uint32_t kWorkerStacks = 0x02000A00;
 
 enum class AccessLevel { readOnly, maintenance, readWrite };
 
@@ -47,6 +48,8 @@ int J685_Print(std::string_view text);
 int J685_Echo(std::string_view text);
 /// `J685_Print` of a formatted text.
 [[gnu::format(printf, 1, 2)]] int printLine(const char* format, ...);
+/// Prints a line that says why a command fails, and gives the status back.
+[[gnu::format(printf, 2, 3)]] CommandStatus fail(CommandStatus status, const char* format, ...);
 
 /// Reads once. Returns the length of the line, which is then terminated, or else the result of the read.
 int J685_Readline(char* buffer, int size);

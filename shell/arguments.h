@@ -3,16 +3,9 @@
 
 #include "foundation/system/command_status.h"
 
-#include <cstddef>
 #include <cstdint>
 
 namespace korva {
-
-/// Null when the line has no such word.
-inline const char* optionalArgument(Arguments arguments, std::size_t index)
-{
-    return index < arguments.size() ? arguments[index] : nullptr;
-}
 
 /// Reads the decimal, "0x" hexadecimal or "0" octal number that the text begins with. Without one it gives
 /// `kCommandError`, and complains in the command's name unless that is null.

@@ -37,11 +37,6 @@ std::optional<std::string> copyOf(const char* name, std::size_t length)
     return name ? std::optional(std::string(name, strnlen(name, length))) : std::nullopt;
 }
 
-const char* textOf(const std::optional<std::string>& name)
-{
-    return name ? name->c_str() : nullptr;
-}
-
 } // namespace
 
 std::int32_t korvaDisallowShellExit = 0;

@@ -29,6 +29,11 @@ struct Session {
     Buffer commandExec_argv;
 };
 
+inline const char* textOf(const std::optional<std::string>& name)
+{
+    return name ? name->c_str() : nullptr;
+}
+
 /// From `korvaCtxInit` to `korvaCtxFinalize`.
 std::map<os::ShellId, Session>& sessions();
 /// Null when that is no maintenance session.

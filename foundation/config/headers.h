@@ -68,7 +68,7 @@ struct HeaderEnd {
     be32 cfg_storage_size;
     be32 nvram_trailer; ///< The applications' word, cleared at every start.
     be32 config_version;
-    be32 static_crc; ///< Of all that precedes it, as the configuration was built. The module never writes it.
+    be32 static_crc; ///< Of all that precedes it, as the configuration was built. Only "cip" changes it.
     be32 header_crc; ///< Of all that precedes it, as it is now.
 };
 static_assert(sizeof(HeaderEnd) == 20);

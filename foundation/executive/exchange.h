@@ -48,6 +48,7 @@ p2vStatus send_x(Xid xid, const p2vMsg& message);
 p2vStatus send_x_timeout(Xid xid, const p2vMsg& message, int timeout);
 /// As `send_x`, to the head of the queue.
 p2vStatus jam_x(Xid xid, const p2vMsg& message);
+p2vStatus jam_x_timeout(Xid xid, const p2vMsg& message, int timeout);
 /// Sends `count` copies, or with 0 one for each waiting task. The outputs may be null.
 p2vStatus liber_x(Xid xid, const p2vMsg& message, int count, int* sent, int* waitingTasks);
 /// `flags` is `kWait` or `kDoNotWait`.
@@ -57,6 +58,8 @@ p2vStatus req_x(Xid xid, p2vMsg* message, std::uint32_t flags, std::uint32_t tim
 int p2vXchValidate(Xid xid);
 /// 0 and the oldest exchange with that text name, else -1.
 int p2vXchNameValidate(const char* text, Xid* xid);
+/// Empty unless the exchange is live.
+p2vName exchangeName(Xid xid);
 /// The number of queued messages, or -1.
 int p2vXchNumMsgs(Xid xid);
 /// The text name of the newest exchange of that name in a partition, or in the caller's; or null.

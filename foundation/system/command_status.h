@@ -13,6 +13,12 @@ using CommandStatus = std::int32_t;
 using Arguments = std::span<const char* const>;
 using CommandHandler = CommandStatus(Arguments arguments);
 
+/// Null when the line has no such word.
+inline const char* optionalArgument(Arguments arguments, std::size_t index)
+{
+    return index < arguments.size() ? arguments[index] : nullptr;
+}
+
 constexpr CommandStatus kSuccess = 0;
 constexpr CommandStatus kShowUsage = 1;
 

@@ -26,6 +26,8 @@ int system_service_panic(p2vName application, std::uint32_t code);
 /// Both restart the controller.
 [[noreturn]] void system_reset(p2vName application, std::uint32_t code);
 [[noreturn]] void system_standby(p2vName application, std::uint32_t code);
+/// The same without a line in the log.
+[[noreturn]] void stopApplicationsAndReboot();
 
 /// The board switch: 0 when it is set, else -1.
 int switch_read();

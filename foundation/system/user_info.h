@@ -11,8 +11,8 @@ struct win_userinfo {
     static constexpr std::uint32_t kLogCommands = 0x01;
 
     char userName[24];
-    char portName[6];
-    char padding[2];
+    char portTaskName[6];
+    be16 unused;
     be32 flags;
 };
 static_assert(sizeof(win_userinfo) == 36);
@@ -22,7 +22,7 @@ inline win_userinfo loggedUserInfo(const char* userName, const char* portName)
 {
     win_userinfo info{};
     setText(info.userName, userName ? userName : "");
-    setText(info.portName, portName ? portName : "");
+    setText(info.portTaskName, portName ? portName : "");
     info.flags = win_userinfo::kLogCommands;
     return info;
 }

@@ -14,6 +14,27 @@ CommandHandler cCommandFunc, edsCommandFunc, elaCommandFunc;
 // information.cpp
 CommandHandler iCommandFunc, imgCommandFunc, lsCommandFunc, verCommandFunc, wCommandFunc;
 
+// monitor_commands.cpp
+CommandHandler csCommandFunc, dCommandFunc, dfCommandFunc, dirCommandFunc, fCommandFunc, ftCommandFunc, jxCommandFunc, rxCommandFunc, siCommandFunc, sxCommandFunc, testCommandFunc;
+
+// processes.cpp
+CommandHandler cnCommandFunc, cpCommandFunc, qpCommandFunc, qsCommandFunc, qxCommandFunc, rpCommandFunc, spCommandFunc, vpCommandFunc;
+
+// icmp_echo.cpp
+CommandHandler epCommandFunc;
+
+// host_address.cpp
+CommandHandler cipCommandFunc, sipCommandFunc;
+
+// boot.cpp
+CommandHandler bbaudCommandFunc, bootCommandFunc;
+
+// memory_usage.cpp
+CommandHandler qrCommandFunc;
+
+// logs.cpp
+CommandHandler elCommandFunc;
+
 // help.cpp
 CommandHandler helpCommandFunc;
 

@@ -36,10 +36,8 @@ CommandStatus acCommandFunc(Arguments arguments)
 
 CommandStatus alCommandFunc(Arguments arguments)
 {
-    if (arguments.size() > 1 && korvaDisallowShellExit) {
-        os::puts("WARNING: Shell cannot exit. Cannot set auto-logout.");
-        return kCannotExit;
-    }
+    if (arguments.size() > 1 && korvaDisallowShellExit)
+        return fail(kCannotExit, "WARNING: Shell cannot exit. Cannot set auto-logout.");
     if (testForTTY() == 0)
         return J685_Change_Autologout(arguments);
     os::puts("NOTICE: Cannot set auto-logout in SSH.");

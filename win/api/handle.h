@@ -1,6 +1,7 @@
 /// A client's handle, and the messages that travel between handles.
 #pragma once
 
+#include "foundation/system/user_info.h"
 #include "foundation/executive/exchange.h"
 #include "foundation/support/address.h"
 #include "win/api/codes.h"
@@ -26,16 +27,6 @@ enum class Kind : int {
 constexpr std::uint16_t kNoDca = 0xFFFF;
 
 } // namespace win
-
-struct win_userinfo {
-    static constexpr std::uint32_t kLogCommands = 0x01;
-
-    char userName[24]; ///< At most 22 characters.
-    char portTaskName[6];
-    be16 unused;
-    be32 flags;
-};
-static_assert(sizeof(win_userinfo) == 36);
 
 struct win_held_command {
     p2vName originatorName;

@@ -5,14 +5,13 @@
 /// Like a debugger, it trusts its user to give a routine the arguments that it takes.
 #include "os/io.h"
 #include "os/memory.h"
-#include "os/symbols.h"
+#include "platform/host/board/symbol_table.h"
 #include "platform/host/shell/session.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <optional>
 #include <utility>
 
@@ -115,15 +114,6 @@ std::optional<int> call(void* routine, Scanner& line)
     return std::apply(reinterpret_cast<Routine>(routine), *words);
 }
 
-/// Zero for a routine.
-std::size_t variableSize(const void* address)
-{
-    Dl_info place;
-    const ElfW(Sym)* symbol = nullptr;
-    dladdr1(address, &place, reinterpret_cast<void**>(const_cast<ElfW(Sym)**>(&symbol)), RTLD_DL_SYMENT);
-    return symbol && ELF32_ST_TYPE(symbol->st_info) == STT_OBJECT ? symbol->st_size : 0;
-}
-
 template <typename Integer>
 std::optional<int> showOrSet(void* address, Scanner& line)
 {
@@ -139,15 +129,22 @@ std::optional<int> showOrSet(void* address, Scanner& line)
     return line.atEnd() ? std::optional<int>(variable) : std::nullopt;
 }
 
-std::optional<int> evaluate(void* address, Scanner& line)
+std::optional<int> evaluate(const Symbol& symbol, Scanner& line)
 {
-    const std::size_t size = variableSize(address);
-    if (size == 0)
-        return call(address, line);
-    if (size >= sizeof(std::int32_t))
-        return showOrSet<std::int32_t>(address, line);
-    return size >= sizeof(std::uint16_t) ? showOrSet<std::uint16_t>(address, line)
-                                         : showOrSet<std::uint8_t>(address, line);
+    if (symbol.isFunction)
+        return call(symbol.address, line);
+    if (symbol.size >= sizeof(std::int32_t))
+        return showOrSet<std::int32_t>(symbol.address, line);
+    return symbol.size >= sizeof(std::uint16_t) ? showOrSet<std::uint16_t>(symbol.address, line)
+                                                : showOrSet<std::uint8_t>(symbol.address, line);
+}
+
+/// A line cannot spell a reference or an object of the standard library.
+bool takesWords(const Symbol& symbol)
+{
+    return !symbol.parameters || std::ranges::none_of(*symbol.parameters, [](const std::string& type) {
+        return type.starts_with("std::") || type.ends_with('&');
+    });
 }
 
 int parse(os::ShellId, const char* text)
@@ -155,17 +152,17 @@ int parse(os::ShellId, const char* text)
     Scanner line(text);
     if (line.atEnd())
         return os::kOk;
-
     const std::string name = line.name();
     if (name == "exit" && line.atEnd())
         os::shellExit();
-    void* address = nullptr;
-    if (!name.empty() && os::symFind(name.c_str(), &address) != os::kOk) {
-        os::printErr("undefined symbol: %s\n", name.c_str());
+
+    const std::vector<Symbol> symbols = findSymbols(name);
+    const auto symbol = std::ranges::find_if(symbols, takesWords);
+    if (symbol == symbols.end() && !name.empty()) {
+        os::printErr("%s: %s\n", symbols.empty() ? "undefined symbol" : "cannot be called from here", name.c_str());
         return os::kError;
     }
-
-    const auto value = address ? evaluate(address, line) : std::nullopt;
+    const auto value = symbol != symbols.end() ? evaluate(*symbol, line) : std::nullopt;
     if (!value) {
         os::printErr("syntax error\n");
         return os::kError;

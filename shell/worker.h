@@ -1,0 +1,18 @@
+/// Commands whose body runs in a process of the monitor's, on the session's terminal, while the shell waits.
+#pragma once
+
+#include "foundation/system/command_status.h"
+
+namespace korva {
+
+enum class WorkerFailure { none, spawn, activation };
+
+struct WorkerResult {
+    WorkerFailure failure;
+    CommandStatus status; ///< The body's.
+};
+
+/// The process is "A685-c-00". Ctrl-C does not abort the wait; the body may poll for it.
+WorkerResult runWorker(char character, int priority, CommandHandler* body, Arguments arguments);
+
+} // namespace korva
