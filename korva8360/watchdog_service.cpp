@@ -87,15 +87,15 @@ void forceWatchdogReset()
     os::qfxFpgaWrite(os::kFpgaWatchdogKick, os::kFpgaWatchdogOn);
 }
 
-void korva_setWatchdogTimer(std::uint32_t* unlock, std::uint32_t* timeout)
+void korva_setWatchdogTimer(std::uint32_t* kick, std::uint32_t* timeout)
 {
-    std::uint16_t oldUnlock = 0;
+    std::uint16_t oldKick = 0;
     std::uint16_t oldTimeout = 0;
-    os::qfxFpgaRead(os::kFpgaWatchdogUnlock, &oldUnlock);
+    os::qfxFpgaRead(os::kFpgaWatchdogKick, &oldKick);
     os::qfxFpgaRead(os::kFpgaWatchdogTimeout, &oldTimeout);
-    os::qfxFpgaWrite(os::kFpgaWatchdogUnlock, static_cast<std::uint16_t>(*unlock));
+    os::qfxFpgaWrite(os::kFpgaWatchdogKick, static_cast<std::uint16_t>(*kick));
     os::qfxFpgaWrite(os::kFpgaWatchdogTimeout, static_cast<std::uint16_t>(*timeout));
-    *unlock = oldUnlock;
+    *kick = oldKick;
     *timeout = oldTimeout;
 }
 
