@@ -57,6 +57,7 @@ void Fiber::arrive()
 // Deleted tasks leak by design, and locals have to stay on their task's stack, where their address fits 32 bits.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=0:detect_stack_use_after_return=0";
+    // A fault must not look like one of the program's own exit codes.
+    return "detect_leaks=0:detect_stack_use_after_return=0:exitcode=70";
 }
 #endif

@@ -7,6 +7,8 @@
 
 namespace host {
 
+constexpr const char* kNvramFile = "nvram.bin";
+
 /// Zero-filled, and shared with child processes.
 std::span<std::uint8_t> sharedMemory(std::size_t size);
 

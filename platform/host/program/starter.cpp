@@ -1,0 +1,146 @@
+#include "platform/host/program/starter.h"
+
+#include "os/files.h"
+#include "platform/host/board/settings.h"
+#include "platform/host/kernel/scheduler.h"
+#include "platform/host/program/modules.h"
+
+#include <array>
+#include <ranges>
+
+namespace host {
+namespace {
+
+constexpr int kStarterPriority = 90;
+constexpr int kPollTicks = 10;
+
+constexpr int kStateWordPointer = 9;
+constexpr std::uint32_t kStateActive = 0x04;
+constexpr std::uint32_t kStateInstallerStarted = 0x40;
+
+/// Under this name, another module exports the addresses of its process descriptors, with a null behind the last.
+constexpr const char* kDescriptorList = "korvaApplications";
+
+/// False when the start-up ends first.
+bool await(os::TaskId startUpTask, const std::function<bool()>& condition)
+{
+    do {
+        os::taskDelay(kPollTicks);
+        if (os::taskIdVerify(startUpTask) != os::kOk)
+            return false;
+    } while (!condition());
+    return true;
+}
+
+/// Null when the module has none.
+std::uint32_t* stateWord()
+{
+    std::uint32_t address = 0;
+    callModule("g_sysptr", kStateWordPointer, &address);
+    return reinterpret_cast<std::uint32_t*>(std::uintptr_t{address});
+}
+
+void start(const void* descriptor, const char* name)
+{
+    if (!descriptor || callModule("SpawnAndActivate", descriptor) != os::kOk)
+        os::printf("WARNING: cannot start %s\n", name);
+}
+
+void start(const char* descriptorName)
+{
+    start(findSymbol<const void>(descriptorName), descriptorName);
+}
+
+bool configurationIsBlank()
+{
+    return callModule("cfg_TestForDefaultedConfig") == 1;
+}
+
+/// A configuration takes effect with the next start, so after loading one this does not return.
+void loadConfigurationFile()
+{
+    std::array<char, 1024> path{};
+    callModule<char*>("korvaGetDir", path.data(), "device.shx");
+    if (os::FileStatus status{}; os::stat(path.data(), &status) != os::kOk) {
+        os::printf("There is no configuration, and no %s to load.\n", path.data());
+        return;
+    }
+    if (callModule("aeSC", path.data()) != os::kOk || configurationIsBlank()) {
+        os::printf("WARNING: cannot load %s\n", path.data());
+        return;
+    }
+    os::printf("Loaded %s: restarting.\n", path.data());
+    os::reboot();
+}
+
+void startInEveryPartition(const char* descriptorName)
+{
+    const auto* count = findSymbol<const std::int32_t>("cfg_NodeCount");
+    callModule<void>("nodeID_p_Override_Take");
+    for (int partition = 1; partition <= std::max(count ? *count : 1, 1); ++partition) {
+        callModule<void>("nodeID_p_Override", partition, os::taskIdSelf());
+        start(descriptorName);
+    }
+    callModule<void>("nodeID_p_Override", 0, os::taskIdSelf());
+    callModule<void>("nodeID_p_Override_Give");
+}
+
+void startOtherModules()
+{
+    const std::vector<Symbol> lists = findSymbols(kDescriptorList);
+    for (const Symbol& list : lists | std::views::reverse) {
+        for (const void* descriptor :
+             std::span(static_cast<const void* const*>(list.address), list.size / sizeof(void*))) {
+            if (descriptor)
+                start(descriptor, "a process of another module");
+        }
+    }
+}
+
+void startSshServer()
+{
+    if (callModule("startSSH") == os::kOk)
+        callModule("CheckifSSHKeyTableisAvailable");
+    else
+        os::puts("WARNING: cannot start the SSH server");
+}
+
+void startApplications()
+{
+    if (configurationIsBlank())
+        loadConfigurationFile();
+    *stateWord() |= kStateActive;
+
+    callModule("J685_SynchPasswordFileAndTable");
+    callModule("J685_Add_Password_File_Users");
+    startInEveryPartition("WIN");
+    startOtherModules();
+    start("q935_SPAWN");
+    if (setting("ssh.ports"))
+        startSshServer();
+    os::puts("Applications started");
+}
+
+void runStarter(os::TaskId startUpTask, bool applications)
+{
+    if (findSymbols("g_sysptr").empty() ||
+        !await(startUpTask, [] { return stateWord() && (*stateWord() & kStateInstallerStarted) != 0; }))
+        return;
+    start("Q983_Proc");
+
+    if (!applications || !await(startUpTask, [] { return os::taskNameToId("dbgSerShell") != os::TaskId::none; }))
+        return;
+    // The console's shell greets the user only when everything runs.
+    os::taskSuspend(startUpTask);
+    startApplications();
+    os::taskResume(startUpTask);
+}
+
+} // namespace
+
+void startApplicationStarter(os::TaskId startUpTask, bool applications)
+{
+    spawn("tAppStarter", kStarterPriority, [=] { runStarter(startUpTask, applications); });
+}
+
+} // namespace host

@@ -1,0 +1,31 @@
+import itertools
+
+import pytest
+from board import Board
+
+
+@pytest.fixture
+def make_board(tmp_path):
+    """Makes boards as they leave the factory; the arguments are options of `korva-board init`."""
+    boards = []
+    numbers = itertools.count(1)
+
+    def make(*options):
+        boards.append(Board.from_factory(tmp_path / f"board{next(numbers)}", *options))
+        return boards[-1]
+
+    yield make
+    for each in boards:
+        each.close()
+
+
+@pytest.fixture
+def board(make_board):
+    """A board, switched off, to which the sample installer has been delivered."""
+    return make_board().deliver()
+
+
+@pytest.fixture
+def shell(board):
+    """The console of that board, at the maintenance shell's prompt."""
+    return board.shell()
