@@ -1,7 +1,10 @@
 /// Judging a configuration before anything is written or followed.
 #pragma once
 
+#include "foundation/config/headers.h"
+
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace korva {
@@ -22,6 +25,9 @@ enum class ImageFault {
     badTree,      ///< A link leaves its partition, or leads to a table a second time.
     badTable,     ///< A table's data or record definition runs out of bounds.
 };
+
+/// Nothing when the image begins with neither kind of header.
+std::optional<ConfigType> imageType(std::span<const std::uint8_t> image, ImageKind kind);
 
 /// `image` holds what is to lie at `kConfigBase`; it may be longer than the configuration. Only reads.
 [[nodiscard]] ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind);

@@ -36,7 +36,8 @@ enum SystemPointer : int {
     kSysTrailerAlias = 93, ///< For `s_sysptr` only.
 };
 
-/// Both return 0, or -1 after an error line and a pause of 2000 ticks for an id that is not supported.
+/// Both return 0, or -1 after an error line and a pause of 2000 ticks for an id that is not supported. What
+/// belongs to a missing header reads as 0 and cannot be written; 0 for the trailer or the global size comes with -1.
 int g_sysptr(int id, std::uint32_t* answer);
 int s_sysptr(int id, std::uint32_t value);
 

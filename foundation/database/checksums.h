@@ -10,6 +10,7 @@
 
 namespace korva {
 
+bool hasConfigurationChecksum(const TID& tid);
 /// What the two checksums should be.
 std::uint16_t expectedTidChecksum(const TID& tid);
 std::uint16_t expectedDataChecksum(const TID& tid);

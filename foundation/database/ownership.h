@@ -13,6 +13,13 @@ db_status db_access(db_request* request);
 /// Whether the table is the caller's or nobody's.
 bool actsAsOwner(const TID& tid);
 
+/// How many records the caller may reach, and what it is told about the others.
+struct RecordLimit {
+    std::int32_t records;
+    db_status beyond;
+};
+RecordLimit recordLimit(const TID& tid);
+
 /// `Pid::none` releases the table, and its locks with it.
 db_status assign_table(TID* tid, Pid owner);
 /// `flag` is `READ_ONLY_FLAG` or `EXCLUSIVE_FLAG`. Locking a table without owner makes it the caller's.

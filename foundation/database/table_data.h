@@ -31,6 +31,25 @@ constexpr std::uint64_t dataSize(std::uint16_t control, std::int32_t records, st
     return isBitTable(control) ? (count + 7) / 8 : count * recordSize;
 }
 
+inline std::span<const ElementDefinition> elementsOf(const RecordDefinition& definition)
+{
+    return {reinterpret_cast<const ElementDefinition*>(&definition + 1), definition.elementCount};
+}
+
+/// The bytes of a record that an element takes.
+struct ElementPlace {
+    std::uint32_t offset;
+    std::uint32_t size;
+
+    static ElementPlace of(const ElementDefinition& element)
+    {
+        if (element.offset & ElementDefinition::kBitField)
+            return {static_cast<std::uint32_t>(element.offset - ElementDefinition::kBitField), sizeof(be32)};
+        return {element.offset, static_cast<std::uint16_t>(element.size)};
+    }
+    [[nodiscard]] std::uint32_t end() const { return offset + size; }
+};
+
 /// The whole data area at `db_addr`. Empty when there is none, or when it is not all in memory.
 std::span<std::uint8_t> storedData(const TID& tid);
 /// The data area that `db_data` uses: in the RAM copy of the configuration if the table has one, else the stored one.

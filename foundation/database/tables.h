@@ -13,6 +13,7 @@ db_status find_table(const char* name, TID** tid);
 
 /// Creates a table, or attaches to the one of that name (`DB_EXISTS`). An NVRAM table of unchanged size keeps its
 /// data; any other starts zero-filled and without valid records. For an `EPROM_TBL`, `*tid` brings the data's address.
+/// A failure changes nothing; `DB_BAD_AREA` says that the tree has no root or is damaged.
 db_status create_table(const RecordDefinition* record_def, std::int32_t max_records, std::uint32_t record_size,
                        std::uint16_t control, const char* name, TID** tid);
 

@@ -34,6 +34,8 @@ db_status anchor_info(AreaAnchors* anchors, int area);
 int root_check(TID** root, int area);
 /// The identifier at an address that an anchor or a link holds; null for 0, and outside configuration memory.
 TID* tidAt(std::uint32_t address);
+/// The same for a root, which is of use only while its checksum holds.
+TID* soundRoot(std::uint32_t anchor);
 /// The roots of all trees that have one, the global tree first.
 std::vector<TID*> treeRoots();
 
@@ -44,6 +46,9 @@ int searchSpecialCase(const char* name);
 /// Searches from `*cursor` down. 0 leaves the table there; any other result the node below which the name belongs
 /// (negative: on its lesser side), or null when the way there is damaged.
 int table_search(const char* name, TID** cursor);
+
+/// What the lookups answer for a table that they found.
+db_status foundStatus(const TID& tid);
 
 enum class TreeOrder {
     byName,
