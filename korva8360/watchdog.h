@@ -73,6 +73,6 @@ int qfxWdtShow();
 /// Suspends the service task and sets the hardware to reset the board within three seconds. Returns at once.
 void forceWatchdogReset();
 /// Writes the two registers, and hands back what they held: calling it again restores them.
-void korva_setWatchdogTimer(std::uint32_t* kick, std::uint32_t* timeout);
+void korva_setWatchdogTimer(std::uint32_t* mode, std::uint32_t* timeout);
 
 } // namespace korva

@@ -87,15 +87,15 @@ void forceWatchdogReset()
     os::qfxFpgaWrite(os::kFpgaWatchdogKick, os::kFpgaWatchdogOn);
 }
 
-void korva_setWatchdogTimer(std::uint32_t* kick, std::uint32_t* timeout)
+void korva_setWatchdogTimer(std::uint32_t* mode, std::uint32_t* timeout)
 {
-    std::uint16_t oldKick = 0;
+    std::uint16_t oldMode = 0;
     std::uint16_t oldTimeout = 0;
-    os::qfxFpgaRead(os::kFpgaWatchdogKick, &oldKick);
+    os::qfxFpgaRead(os::kFpgaWatchdogMode, &oldMode);
     os::qfxFpgaRead(os::kFpgaWatchdogTimeout, &oldTimeout);
-    os::qfxFpgaWrite(os::kFpgaWatchdogKick, static_cast<std::uint16_t>(*kick));
+    os::qfxFpgaWrite(os::kFpgaWatchdogMode, static_cast<std::uint16_t>(*mode));
     os::qfxFpgaWrite(os::kFpgaWatchdogTimeout, static_cast<std::uint16_t>(*timeout));
-    *kick = oldKick;
+    *mode = oldMode;
     *timeout = oldTimeout;
 }
 
