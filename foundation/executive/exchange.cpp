@@ -106,7 +106,12 @@ p2vStatus send_x_timeout(Xid xid, const p2vMsg& message, int timeout)
 
 p2vStatus jam_x(Xid xid, const p2vMsg& message)
 {
-    return post(xid, message, patience(), os::MsgPriority::urgent);
+    return jam_x_timeout(xid, message, patience());
+}
+
+p2vStatus jam_x_timeout(Xid xid, const p2vMsg& message, int timeout)
+{
+    return post(xid, message, timeout, os::MsgPriority::urgent);
 }
 
 p2vStatus liber_x(Xid xid, const p2vMsg& message, int count, int* sent, int* waitingTasks)
@@ -162,6 +167,13 @@ int p2vXchNameValidate(const char* text, Xid* xid)
         }
     }
     return -1;
+}
+
+p2vName exchangeName(Xid xid)
+{
+    const PreemptionOff stable;
+    const p2vXch* exchange = xchList.find(xid);
+    return exchange ? exchange->name : p2vName{};
 }
 
 int p2vXchNumMsgs(Xid xid)

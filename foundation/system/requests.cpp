@@ -99,6 +99,11 @@ int system_service_panic(p2vName application, std::uint32_t code)
 void system_reset(p2vName application, std::uint32_t code)
 {
     logRequest("RESET ", application, code);
+    stopApplicationsAndReboot();
+}
+
+void stopApplicationsAndReboot()
+{
     deleteOtherTask("Q917");
     p2vProcNonProtectedSuspend();
     deleteOtherTask("ROOT");
