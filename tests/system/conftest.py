@@ -1,13 +1,15 @@
 import itertools
+import shutil
 
 import pytest
 from board import Board
 
 
 @pytest.fixture
-def make_board(tmp_path):
+def make_board(tmp_path, request):
     """Makes boards as they leave the factory; the arguments are options of `korva-board init`."""
     boards = []
+    failures = request.session.testsfailed
     numbers = itertools.count(1)
 
     def make(*options):
@@ -17,6 +19,9 @@ def make_board(tmp_path):
     yield make
     for each in boards:
         each.close()
+    # A board's flash is large, so it is kept only where there is something to find out.
+    if request.session.testsfailed == failures:
+        shutil.rmtree(tmp_path)
 
 
 @pytest.fixture

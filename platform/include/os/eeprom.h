@@ -1,6 +1,8 @@
 /// The board's serial EEPROM. Calls return `kOk`, or `kError` with the error number set.
 #pragma once
 
+#include "os/kernel.h"
+
 #include <cstdint>
 
 namespace os {

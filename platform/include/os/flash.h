@@ -3,6 +3,8 @@
 /// Erasing sets every bit, programming only clears bits. Flash is read through `readableMemory`.
 #pragma once
 
+#include "os/kernel.h"
+
 #include <cstdint>
 
 namespace os {

@@ -1,6 +1,8 @@
 /// The board's FPGA and its real-time clock. Calls return `kOk` or `kError`.
 #pragma once
 
+#include "os/kernel.h"
+
 #include <cstdint>
 
 namespace os {

@@ -1,6 +1,8 @@
 /// The kernel's symbol table, which holds the kernel's routines and what the loaded modules export, by plain name.
 #pragma once
 
+#include "os/kernel.h"
+
 #include <string>
 
 namespace os {

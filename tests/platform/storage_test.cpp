@@ -1,0 +1,169 @@
+#include "foundation/support/file.h"
+#include "os/eeprom.h"
+#include "os/files.h"
+#include "os/flash.h"
+#include "os/memory.h"
+#include "tests/support/board.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace korva::test {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+struct Storage : ::testing::Test {
+    Board board;
+
+    static bool write(const char* path, std::string_view text) { return File::forWriting(path).write(text); }
+    static int errorOf(int result) { return result == os::kError ? os::errnoGet() : 0; }
+    static std::string formatOf(const char* path)
+    {
+        os::FileStatus status{};
+        return os::stat(path, &status) != os::kOk ? "unmounted" : status.volumeFormat ? status.volumeFormat : "none";
+    }
+};
+
+TEST_F(Storage, FilesAreReadWrittenAndAppendedTo)
+{
+    ASSERT_TRUE(write("/user/a", "hello world"));
+    const File file("/user/a", os::kReadWrite);
+    EXPECT_EQ(os::lseek(file.fd(), -5, os::Whence::end), 6);
+    EXPECT_TRUE(file.write("there!"));
+    EXPECT_TRUE(File("/user/a", os::kWriteOnly | os::kAppend).write("?"));
+    EXPECT_EQ(file.size(), 13U);
+    EXPECT_EQ(errorOf(os::lseek(file.fd(), -14, os::Whence::end)), EINVAL);
+    EXPECT_FALSE(File::forReading("/user/a").write("x"));
+
+    EXPECT_EQ(os::copy("/user/a", "b"), os::kOk);
+    EXPECT_EQ(fileContent("/tffs0/b"), "hello there!?");
+}
+
+TEST_F(Storage, RefusedCallsChangeNothing)
+{
+    putFile("/user/dir/file", "1");
+    putFile("/user/other", "2");
+    ASSERT_EQ(os::mkdir("/user/empty"), os::kOk);
+
+    EXPECT_EQ(errorOf(os::rename("/user/other", "/tffs0/other")), EXDEV);
+    EXPECT_EQ(errorOf(os::rename("/user/dir", "/user/empty")), EEXIST);
+    EXPECT_EQ(errorOf(os::rename("/user/dir", "/user/other")), ENOTDIR);
+    EXPECT_EQ(errorOf(os::rmdir("/user/dir")), ENOTEMPTY);
+    EXPECT_EQ(errorOf(os::rmdir("/user/other")), ENOTDIR);
+    EXPECT_EQ(errorOf(os::rmdir("/tffs0")), EBUSY);
+    EXPECT_EQ(errorOf(os::unlink("/user/empty")), EISDIR);
+    EXPECT_EQ(errorOf(os::unlink("/user/missing")), ENOENT);
+    EXPECT_EQ(errorOf(os::mkdir("/user/dir/")), EEXIST);
+    EXPECT_EQ(errorOf(os::copy("/user/other", "/user/dir/../other")), EINVAL);
+    EXPECT_EQ(errorOf(os::copy("/user/missing", "/user/other")), ENOENT);
+    EXPECT_EQ(filesBelow("/user"), (Files{{"dir/file", "1"}, {"other", "2"}}));
+}
+
+TEST_F(Storage, NoPathLeavesItsVolume)
+{
+    std::filesystem::create_directory_symlink(host::boardDirectory(), hostPath("/user/link"));
+    for (const char* path : {"/eeprom.bin", "/user/../eeprom.bin", "../eeprom.bin", "/user/link/eeprom.bin", "/", ""})
+        EXPECT_FALSE(File::forReading(path)) << path;
+
+    ASSERT_TRUE(write("/ram/../tffs0", "x"));
+    EXPECT_EQ(fileContent("/ram/tffs0"), "x");
+}
+
+TEST_F(Storage, TheRamDiskIgnoresCaseAndForgets)
+{
+    ASSERT_TRUE(write("/ram/File.shx", "1") && write("/ram/FILE.SHX", "2"));
+    ASSERT_TRUE(write("/user/a", "1") && write("/user/A", "2"));
+    EXPECT_EQ(filesBelow("/ram"), (Files{{"File.shx", "2"}}));
+
+    EXPECT_EQ(Board::run([] { write("/ram/more", "3"); }, 1), RunEnd::finished);
+    EXPECT_EQ(filesBelow("/ram"), Files());
+    EXPECT_EQ(filesBelow("/user").size(), 2U);
+}
+
+TEST_F(Storage, AFullVolumeTakesWhatFits)
+{
+    host::overrideSetting("user.capacity", "10");
+    putFile("/user/dir/old", "1234");
+    const File file = File::forWriting("/user/new");
+    EXPECT_EQ(os::write(file.fd(), "abcdefgh", 8), 6);
+    EXPECT_EQ(errorOf(os::write(file.fd(), "g", 1)), ENOSPC);
+    EXPECT_TRUE(File("/user/new", os::kWriteOnly).write("ABCDEF"));
+    EXPECT_EQ(errorOf(os::copy("/user/new", "/user/copy")), ENOSPC);
+
+    host::overrideSetting("tffs0.full_from", "4");
+    Board::run([] { EXPECT_TRUE(write("/tffs0/a", "1") && !write("/tffs0/b", "2")); });
+}
+
+TEST_F(Storage, AVolumeComesBackFromErasureStepByStep)
+{
+    putFile("/user/a", "1");
+    putFile("/tffs0/b", "2");
+    const File open("/user/a", os::kReadWrite);
+    ASSERT_EQ(os::f2xGroupErase(os::sysFlashGid1), os::kOk);
+    EXPECT_EQ(os::usrTffsConfig(1, "/user"), os::kError);
+    ASSERT_EQ(os::tffsDevFormat(1), os::kOk);
+    EXPECT_EQ(formatOf("/user"), "unmounted");
+    ASSERT_EQ(os::usrTffsConfig(1, "/user"), os::kOk);
+    EXPECT_EQ(formatOf("/user"), "none");
+    EXPECT_FALSE(write("/user/a", "1"));
+    ASSERT_EQ(os::dosFsVolFormat("/user", 0), os::kOk);
+    EXPECT_EQ(os::hrfsChkDsk("/user", 0, 0), os::kError);
+    EXPECT_FALSE(open.write("stale"));
+
+    Board::run([] {});
+    EXPECT_EQ(formatOf("/user"), "DOSFS");
+    EXPECT_EQ(filesBelow("/user"), Files());
+    EXPECT_EQ(fileContent("/tffs0/b"), "2");
+}
+
+TEST_F(Storage, APowerCutTearsWritesButNotRenames)
+{
+    const auto steps = [] {
+        write("/user/new", "abcd");
+        os::rename("/user/new", "/user/file");
+        os::hrfsFormat("/user");
+    };
+    const Files afterCut[] = {
+        {{"file", "old"}},
+        {{"file", "old"}, {"new", "ab"}},
+        {{"file", "old"}, {"new", "abcd"}},
+        {},
+    };
+    putFile("/user/file", "old");
+    board.saveVolumes("start");
+    for (std::uint32_t change = 1; change <= std::size(afterCut); ++change) {
+        board.restoreVolumes("start");
+        EXPECT_EQ(Board::run(steps, change), RunEnd::powerCut);
+        EXPECT_EQ(filesBelow("/user"), afterCut[change - 1]) << change;
+    }
+    EXPECT_EQ(formatOf("/user"), "none");
+    board.restoreVolumes("start");
+    EXPECT_EQ(Board::run(steps, 5), RunEnd::finished);
+}
+
+TEST_F(Storage, ProgrammingFlashOnlyClearsBits)
+{
+    constexpr std::uint32_t kBootrom = 0xFF800000;
+    EXPECT_EQ(os::f2xGroupSet(os::sysBootromGid, 0, "\x0F\x33", 2), os::kOk);
+    EXPECT_EQ(os::f2xGroupSet(os::sysBootromGid, 0, "\x3C\x31", 2), os::kF2xVerifyFailed);
+    EXPECT_EQ(std::memcmp(os::readableMemory(kBootrom, 3), "\x0C\x31\xFF", 3), 0);
+    EXPECT_EQ(os::writableMemory(kBootrom, 1), nullptr);
+    EXPECT_EQ(os::f2xGroupSet(os::sysBootromGid, 0x6DFFFF, "ab", 2), os::kF2xOutOfRange);
+
+    EXPECT_EQ(Board::run([] { os::f2xGroupSet(os::sysBootromGid, 8, "abcd", 4); }, 1), RunEnd::powerCut);
+    EXPECT_EQ(flashContent(kBootrom + 8, 4), "ab\xFF\xFF");
+}
+
+TEST_F(Storage, TheEepromRefusesWhatLiesBeyondIt)
+{
+    char bytes[2] = {1, 2};
+    EXPECT_EQ(os::qfxEepromWrite(0, 8190, 2, bytes), os::kOk);
+    EXPECT_EQ(os::qfxEepromWrite(0, 8191, 2, bytes), os::kError);
+    EXPECT_EQ(os::qfxEepromRead(0, UINT32_MAX, 2, bytes), os::kError);
+    EXPECT_EQ(os::qfxEepromRead(1, 0, 2, bytes), os::kError);
+}
+
+} // namespace
+} // namespace korva::test

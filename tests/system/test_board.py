@@ -1,0 +1,107 @@
+"""The board itself: its command line, its boot chain, its resets and its application starter."""
+
+import hashlib
+import os
+import pty
+import signal
+import subprocess
+import termios
+
+import pytest
+from board import APPLICATION, INSTALLER, KERNEL, POWER_CUT, PROGRAM, korva_board, with_trailer
+
+BANKS = ["/tffs0/primary", "/tffs0/secondary", "/user/primary", "/user/secondary"]
+
+
+def assert_refused(run, reason):
+    assert run.returncode == 2
+    assert len(run.stdout.splitlines()) == 1 and reason in run.stdout
+
+
+def test_bad_requests_get_one_line(make_board, tmp_path):
+    directory = make_board().directory
+    for arguments, reason in [
+        ([], "subcommand"),
+        (["init", directory], "not an empty directory"),
+        (["init", tmp_path / "new", "--bsp-rev", "seven"], "'seven' is not a revision"),
+        (["run", tmp_path / "missing"], "no such directory"),
+        (["run", tmp_path], "not a board's directory"),
+        (["run", directory, "--faster"], "--faster"),
+        (["run", directory, "--cut-power-at", "0"], "'0' is not a number from 1 on"),
+        (["run", directory, "--ssh-ports", "2222"], "--ssh-ports"),
+        (["run", directory, "--module", tmp_path / "missing"], "does not exist"),
+        (["run", directory, "--set", "user.capacity=much"], "user.capacity is 'much'"),
+    ]:
+        assert_refused(korva_board(*arguments), reason)
+    assert not (tmp_path / "new").exists()
+
+    (directory / "board.ini").write_text("[pmc]\nfitted\n")
+    assert_refused(korva_board("run", directory), "board.ini:2")
+    assert "--cut-power-at N" in korva_board("run", "--help").stdout
+
+
+def test_the_first_pair_that_verifies_is_booted(make_board):
+    board = make_board()
+    for number, bank in enumerate(BANKS):
+        board.put(f"{bank}/vxWorks", with_trailer(f"..KORVA BSP 1.{number}/0\n..".encode(), KERNEL))
+        board.put(f"{bank}/appl.out", with_trailer(bank.encode(), APPLICATION))
+    damage = [
+        ("appl.out", lambda data: b"X" + data[1:]),
+        ("vxWorks", lambda data: with_trailer(data[:-62], APPLICATION)),
+        ("appl.out", lambda data: data[:30]),
+        ("vxWorks", lambda data: data + b"\n"),
+    ]
+
+    for number, (bank, (name, spoil)) in enumerate(zip(BANKS, damage)):
+        run = board.run_to_end()
+        assert run.returncode == 0
+        assert f"Booting {bank} (BSP 1.{number}/0, boot ROM 1.4/0)" in run.stdout
+        assert f"{hashlib.md5(bank.encode()).hexdigest()}  {bank}/appl.out" in run.stdout
+        board.put(f"{bank}/{name}", spoil(board.path(f"{bank}/{name}").read_bytes()))
+
+    run = board.run_to_end()
+    assert run.returncode == 1 and "No valid firmware" in run.stdout
+
+
+def test_what_this_host_cannot_load_is_not_run(board, tmp_path):
+    (tmp_path / "text").write_text("no module")
+    for module, reason in [(tmp_path / "text", "is not a module"), (INSTALLER, "free address")]:
+        run = board.run_to_end("--module", module)
+        assert run.returncode == 2 and reason in run.stdout
+
+    board.put("/tffs0/primary/appl.out", with_trailer(b"\x7fELF\x01\x02" + bytes(100), APPLICATION))
+    run = board.run_to_end()
+    assert run.returncode == 0 and "cannot be loaded on this host" in run.stdout
+
+
+def test_a_directory_serves_one_board_at_a_time(board, shell):
+    assert_refused(board.run_to_end(), "in use by another board")
+    version = shell.command("ver").output
+    assert "AutoExtract version: v1.80 - 8db35a (Nov 10 2018 - 21:29:27)" in version and "BSP version: 1.6/2" in version
+    shell.power_off()
+    board.shell().power_off()
+
+
+@pytest.mark.parametrize("end", ["key", signal.SIGTERM, signal.SIGHUP])
+def test_the_terminal_is_restored(board, end):
+    user, line = pty.openpty()
+    before = termios.tcgetattr(line)
+    with subprocess.Popen([PROGRAM, "run", board.directory, "--shell"], stdin=line, stdout=line) as process:
+        os.read(user, 1)
+        during = termios.tcgetattr(line)
+        if end == "key":
+            os.write(user, b"\x1d")
+        else:
+            process.send_signal(end)
+    assert during != before == termios.tcgetattr(line)
+
+
+def test_changes_are_counted_through_resets(make_board):
+    """An old controller is updated in two phases, and each start writes a test file to /user."""
+    board = make_board("--bsp-rev", "1.4/0").deliver()
+    for change in range(1, 100):
+        run = board.copy("cut").run_to_end("--cut-power-at", change)
+        assert run.returncode == POWER_CUT and f"during change {change}" in run.stdout
+        if run.stdout.count("Booting") == 2:
+            return
+    pytest.fail("no cut fell into the second start")
