@@ -23,6 +23,8 @@ int J685_Is_Protected(const char* name);
 
 /// 0 and the embedded blob of that name, else -1.
 int korvaTextTableInfoGet(const char* name, const std::uint8_t** start, std::uint32_t* size);
+/// Finds a table without the database's locks, among the global tables first. Null when there is none.
+struct TID* korvaTableFind(const char* name);
 
 // menus
 

@@ -1,7 +1,7 @@
-/// Saving the loaded configuration to a file, and bringing it back. All results are command statuses.
+/// Saving the loaded configuration to a file, and bringing it back.
 #pragma once
 
-#include <cstdint>
+#include "foundation/system/command_status.h"
 
 namespace korva {
 
@@ -9,10 +9,7 @@ inline constexpr char kConfigBackupName[] = "config.bin";
 
 /// The path lies under the customer-file location or on the RAM disk; null stands for `kConfigBackupName` in the
 /// former. A failed backup leaves the earlier one, and a file that does not verify is not restored.
-int J685_Create_Configuration_BackupFile(const char* path);
-int J685_Restore_Configuration_BackupFile(const char* path);
-
-/// Checks the links of the caller's table tree, or of the global one, and cuts those that lead above `highest`.
-int J685_Verify_TableDirectory(std::uint32_t lowest, std::uint32_t highest, int global);
+CommandStatus J685_Create_Configuration_BackupFile(const char* path);
+CommandStatus J685_Restore_Configuration_BackupFile(const char* path);
 
 } // namespace korva

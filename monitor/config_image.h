@@ -50,7 +50,8 @@ void installImage(const ConfigImage& image);
 /// Recognises and relocates what was just installed, empties the non-volatile heap and renews the checksums. 0 or -1.
 int J685_PostProcessConfig(int verbose);
 
-/// All of the above in one call, for an S-record file. A file without data changes nothing. 0 or -1.
+/// All of the above in one call, for an S-record file. Without post-processing the data need not be a
+/// configuration, and a file without any changes nothing. 0 or -1.
 int J685_srecFileLoad(const char* path, const char* endLine, int* endLineSeen, int skipPostProcessing);
 
 } // namespace korva

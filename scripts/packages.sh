@@ -17,8 +17,12 @@ TEST_PACKAGES=(
     g++-mingw-w64-x86-64-win32 wine wine64 libgnutls30 osslsigncode xvfb xdotool python3-cryptography python3-pefile
     srecord
     lrzsz
-    openssh-client
+    openssh-client freeradius
 )
+
+as_root() {
+    if ((EUID == 0)); then "$@"; else sudo "$@"; fi
+}
 
 # Installs those of the named packages that are missing.
 install_packages() {
@@ -28,9 +32,16 @@ install_packages() {
     done
     ((${#missing[@]} > 0)) || return 0
 
-    local apt=(env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
-    ((EUID == 0)) || apt=(sudo "${apt[@]}")
+    local apt=(as_root env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
     echo "Installing ${missing[*]}"
     "${apt[@]}" update
+    # The tests start a RADIUS server of their own, on loopback. The package's service must never run.
+    local keep_off=false
+    [[ " ${missing[*]} " != *" freeradius "* ]] || keep_off=true
+    ! $keep_off || as_root systemctl mask freeradius 2>/dev/null || true
     "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+    if $keep_off; then
+        as_root service freeradius stop &>/dev/null || true
+        as_root update-rc.d freeradius disable &>/dev/null || true
+    fi
 }

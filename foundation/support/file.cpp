@@ -39,6 +39,14 @@ bool File::close()
     return fd_ >= 0 && os::close(std::exchange(fd_, os::kError)) == os::kOk;
 }
 
+bool liesUnder(std::string_view path, std::string_view directory)
+{
+    if (!path.starts_with(directory))
+        return false;
+    const std::string_view rest = path.substr(directory.size());
+    return rest.starts_with('/') && rest.find("/../") == std::string_view::npos && !rest.ends_with("/..");
+}
+
 bool fileExists(const char* path)
 {
     os::FileStatus status{};

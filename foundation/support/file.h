@@ -45,6 +45,9 @@ private:
     int fd_ = os::kError;
 };
 
+/// Whether the path names something below the directory, without any ".." on the way.
+bool liesUnder(std::string_view path, std::string_view directory);
+
 bool fileExists(const char* path);
 bool isDirectory(const char* path);
 std::optional<std::uint32_t> sizeOfFile(int fd);

@@ -3,6 +3,9 @@
 
 namespace korva {
 
+inline constexpr char kRsaKeyTable[] = "SSH_RSAS";
+inline constexpr char kDsaKeyTable[] = "SSH_DSAS";
+
 // The actions of `korvaRecoverSSHKeyFile`.
 constexpr int kRestoreRsaKey = 0;
 constexpr int kRestoreDsaKey = 1;

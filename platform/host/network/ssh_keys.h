@@ -1,0 +1,20 @@
+/// The SSH server's host key files.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace host {
+
+constexpr const char* kKeyDirectory = "pkey_db";
+constexpr const char* kRsaKeyFile = "default_rsa";
+/// Kept for the firmware that the module installs. This server does not offer it: no current client would take it.
+constexpr const char* kDsaKeyFile = "default_dsa";
+
+/// Of a key file in the key directory of a volume.
+std::string keyPath(const std::string& volume, const char* file);
+
+/// Makes the key files that the RAM disk lacks, and returns the text of the RSA key.
+std::optional<std::string> provideHostKeys();
+
+} // namespace host

@@ -1,0 +1,126 @@
+#include "platform/host/network/ssh_session.h"
+
+#include "os/memory.h"
+#include "os/network.h"
+#include "os/shell.h"
+#include "os/ssh_ports.h"
+#include "os/symbols.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace host {
+namespace {
+
+constexpr int kSessionPriority = 50;
+
+/// By service.
+std::array<int, 2> clients;
+
+using LoginHook = int(const char* name, const char* password, std::int16_t* accessLevel, void** loginRecord);
+using StartHook = int(int terminal, void (*done)(void*), void* argument, void* loginRecord);
+
+template <typename Hook>
+Hook* moduleHook(const char* name)
+{
+    void* address = nullptr;
+    return os::symFind(name, &address) == os::kOk ? reinterpret_cast<Hook*>(address) : nullptr;
+}
+
+/// Enters a task among those that serve a port, until the executive sees it deleted.
+void enterInPortTable(SshService service, int fd, os::TaskId task)
+{
+    auto& slots = os::l_port_fd_map[static_cast<std::size_t>(service)].slots;
+    const auto slot = std::ranges::find_if(slots, [](const os::SshPort::Slot& candidate) {
+        return candidate.task == os::TaskId::none || !os::taskName(candidate.task);
+    });
+    if (slot != slots.end())
+        *slot = {fd, task};
+}
+
+} // namespace
+
+SshSession::~SshSession()
+{
+    os::cfree(loginRecord_);
+}
+
+bool SshSession::logIn(const char* name, const char* password)
+{
+    auto* hook = moduleHook<LoginHook>("korvaSSHAuthLogin");
+    if (!hook || loggedIn() || hook(name, password, &accessLevel_, &loginRecord_) != 0)
+        return false;
+    userName_ = name;
+    return true;
+}
+
+bool SshSession::start()
+{
+    int& count = clients[static_cast<std::size_t>(service_)];
+    if (!loggedIn() || started() || count >= os::ipcom_sysvar_get_as_int("ipssh.max_clients", 1))
+        return false;
+    ++count;
+    counted_ = true;
+
+    terminal_.emplace([this] { wake(); });
+    ended_ = terminal_->fd() < 0 ||
+             spawn("ipssh_pty" + std::to_string(terminal_->fd()), kSessionPriority,
+                   [self = shared_from_this()] { self->run(); }) == os::TaskId::none ||
+             ended_;
+    return true;
+}
+
+void SshSession::hangUp()
+{
+    if (std::exchange(counted_, false))
+        --clients[static_cast<std::size_t>(service_)];
+    if (terminal_)
+        terminal_->hangUp();
+}
+
+void SshSession::wake()
+{
+    woken_ = true;
+    activity_.wakeAll();
+}
+
+void SshSession::awaitWake(int timeoutTicks)
+{
+    if (!woken_)
+        activity_.waitForOutside(timeoutTicks);
+    woken_ = false;
+}
+
+void SshSession::run()
+{
+    if (service_ == SshService::shell)
+        runShell();
+    else
+        runMenus();
+    ended_ = true;
+    wake();
+}
+
+void SshSession::runShell()
+{
+    os::ShellId shell{};
+    const os::ShellConfig values{{"ROLE", std::to_string(accessLevel_)}, {"USER", userName_}};
+    if (os::shellGenericInit(values, nullptr, terminal_->fd(), &shell) != os::kOk)
+        return;
+    enterInPortTable(service_, terminal_->fd(), os::shellTaskGet(shell));
+    os::shellWaitForEnd(shell);
+}
+
+void SshSession::runMenus()
+{
+    auto* hook = moduleHook<StartHook>("korvaSSHStart");
+    if (!hook)
+        return;
+    enterInPortTable(service_, terminal_->fd(), os::taskIdSelf());
+    const auto done = [](void* session) { static_cast<SshSession*>(session)->ended_ = true; };
+    // The module frees the record of a session that it has run.
+    if (hook(terminal_->fd(), done, this, loginRecord_) == 0)
+        loginRecord_ = nullptr;
+}
+
+} // namespace host
