@@ -15,10 +15,12 @@ CommandHandler cCommandFunc, edsCommandFunc, elaCommandFunc;
 CommandHandler iCommandFunc, imgCommandFunc, lsCommandFunc, verCommandFunc, wCommandFunc;
 
 // monitor_commands.cpp
-CommandHandler csCommandFunc, dCommandFunc, dfCommandFunc, dirCommandFunc, fCommandFunc, ftCommandFunc, jxCommandFunc, rxCommandFunc, siCommandFunc, sxCommandFunc, testCommandFunc;
+CommandHandler csCommandFunc, dCommandFunc, dfCommandFunc, dirCommandFunc, fCommandFunc, ftCommandFunc, jxCommandFunc,
+    rxCommandFunc, siCommandFunc, sxCommandFunc, testCommandFunc;
 
 // processes.cpp
-CommandHandler cnCommandFunc, cpCommandFunc, qpCommandFunc, qsCommandFunc, qxCommandFunc, rpCommandFunc, spCommandFunc, vpCommandFunc;
+CommandHandler cnCommandFunc, cpCommandFunc, qpCommandFunc, qsCommandFunc, qxCommandFunc, rpCommandFunc, spCommandFunc,
+    vpCommandFunc;
 
 // icmp_echo.cpp
 CommandHandler epCommandFunc;
@@ -34,6 +36,18 @@ CommandHandler qrCommandFunc;
 
 // logs.cpp
 CommandHandler elCommandFunc;
+
+// password.cpp
+CommandHandler passwdCommandFunc, pclCommandFunc;
+
+// user_log.cpp
+CommandHandler ulCommandFunc;
+
+// config_backup.cpp
+CommandHandler bkucfgCommandFunc, rstrcfgCommandFunc;
+
+// network.cpp
+CommandHandler arpCommandFunc, ifinfCommandFunc, netstatCommandFunc, pingCommandFunc, routeCommandFunc;
 
 // help.cpp
 CommandHandler helpCommandFunc;

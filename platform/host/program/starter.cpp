@@ -3,6 +3,7 @@
 #include "os/files.h"
 #include "platform/host/board/settings.h"
 #include "platform/host/kernel/scheduler.h"
+#include "platform/host/network/ssh_keys.h"
 #include "platform/host/program/modules.h"
 
 #include <array>
@@ -97,12 +98,51 @@ void startOtherModules()
     }
 }
 
+/// The key on the volume outlasts a configuration load, and the one in its table a reformatting.
+struct HostKey {
+    const char* file;
+    const char* table;
+    int restoreAction;
+};
+constexpr HostKey kHostKeys[] = {{kRsaKeyFile, "SSH_RSAS", 0}, {kDsaKeyFile, "SSH_DSAS", 1}};
+
+bool exists(const std::string& path)
+{
+    os::FileStatus status{};
+    return os::stat(path.c_str(), &status) == os::kOk;
+}
+
+/// Whole or not at all: half a key would keep the server from starting.
+bool copyKey(const HostKey& key, const std::string& fromVolume, const std::string& toVolume)
+{
+    const std::string source = keyPath(fromVolume, key.file);
+    const std::string target = keyPath(toVolume, key.file);
+    const std::string temporary = target + ".new";
+    if (!exists(source))
+        return false;
+    os::mkdir((toVolume + "/" + kKeyDirectory).c_str());
+    return os::copy(source.c_str(), temporary.c_str()) == os::kOk &&
+           os::rename(temporary.c_str(), target.c_str()) == os::kOk && os::commit(target.c_str()) == os::kOk;
+}
+
 void startSshServer()
 {
-    if (callModule("startSSH") == os::kOk)
-        callModule("CheckifSSHKeyTableisAvailable");
-    else
+    std::array<char, 1024> volume{};
+    callModule<char*>("korvaGetDir", volume.data(), static_cast<const char*>(nullptr));
+    for (const HostKey& key : kHostKeys)
+        if (!copyKey(key, volume.data(), "/ram") && callModule<void*>("korvaTableFind", key.table))
+            callModule("korvaRecoverSSHKeyFile", key.restoreAction);
+
+    if (callModule("startSSH") != os::kOk) {
         os::puts("WARNING: cannot start the SSH server");
+        return;
+    }
+
+    // The server has made the keys that nobody had.
+    callModule("CheckifSSHKeyTableisAvailable");
+    for (const HostKey& key : kHostKeys)
+        if (!exists(keyPath(volume.data(), key.file)))
+            copyKey(key, "/ram", volume.data());
 }
 
 void startApplications()

@@ -1,0 +1,35 @@
+#include "monitor/config_backup.h"
+
+#include "foundation/executive/suspension.h"
+#include "korva8360/customer_location.h"
+#include "os/io.h"
+#include "shell/commands/handlers.h"
+
+namespace korva {
+namespace {
+
+CommandStatus withBackupFile(Arguments arguments, CommandStatus (*body)(const char* path))
+{
+    if (arguments.size() > 2)
+        return kCommandError;
+    if (p2vProcNonProtectedSuspend_Check() != 0)
+        return kSuspendFirst;
+
+    const std::string path = arguments.size() == 2 ? arguments[1] : customerPath(kConfigBackupName);
+    os::printf("Using file '%s'\n\r", path.c_str());
+    return body(path.c_str());
+}
+
+} // namespace
+
+CommandStatus bkucfgCommandFunc(Arguments arguments)
+{
+    return withBackupFile(arguments, J685_Create_Configuration_BackupFile);
+}
+
+CommandStatus rstrcfgCommandFunc(Arguments arguments)
+{
+    return withBackupFile(arguments, J685_Restore_Configuration_BackupFile);
+}
+
+} // namespace korva
