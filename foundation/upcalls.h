@@ -13,6 +13,11 @@ std::uint32_t korvaTickGet();
 [[gnu::format(printf, 1, 2)]] int kprintf(const char* format, ...);
 /// The path of a customer file, in a buffer of 1024 bytes.
 char* aeGetDir(char* buffer, const char* name);
+/// A descriptor that is open on the device, or -1.
+int iosFdGet(const char* name);
+/// What the expansion card says of itself through one of its channels.
+int korva_getBoardInfo(int fd, int* major, int* minor, char* description, int descriptionSize, char* hdlcRevision,
+                       int hdlcRevisionSize);
 
 // monitor
 

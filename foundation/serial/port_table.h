@@ -7,8 +7,18 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace korva {
+
+constexpr std::size_t kPortNameLength = 4;
+/// The main board and each expansion card have this many ports, beside the console.
+constexpr int kPortsPerCard = 7;
+/// The last characters of the ports' names: the console's, then card by card.
+constexpr std::string_view kPortCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+/// Whether a name is one of a family: "COM", "HDL" or "TEL".
+bool isPortOfKind(const char* name, std::string_view kind);
 
 /// A row of the table "Q935_COM".
 struct q935_com_rec {

@@ -11,7 +11,7 @@ namespace korva::test {
 /// virtual time.
 class Peer {
 public:
-    /// On "/tyCo/N". On the console, port 0, it sees the output beside any `Console` capture.
+    /// On "/tyCo/N". Port 0 becomes the console, in place of the one that `takeConsoleOutput` reads.
     explicit Peer(int port);
     /// On a new pseudo terminal, as a network session has.
     static Peer remote();
@@ -40,6 +40,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
+/// Gives the ports 0 to 7 their devices. Whatever needs them here does that by itself.
+void fitMainBoardPorts();
 /// Fits the expansion card with all its ports, and an FPGA of that version.
 void fitExpansionCard(int fpgaMajor = 2, int fpgaMinor = 1);
 void fitLoopBackPlug(int port);

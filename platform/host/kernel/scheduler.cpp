@@ -54,9 +54,9 @@ void switchTo(Task* next)
 template <typename Action>
 void atInterruptLevel(Action action)
 {
-    scheduler.inInterrupt = true;
+    const bool nested = std::exchange(scheduler.inInterrupt, true);
     action();
-    scheduler.inInterrupt = false;
+    scheduler.inInterrupt = nested;
 }
 
 void endTimeSlice(Task& task)
@@ -159,6 +159,11 @@ void schedulingPoint()
         serveTick();
     reschedule();
     errno = hostError;
+}
+
+void interrupt(const std::function<void()>& action)
+{
+    atInterruptLevel(action);
 }
 
 void startKernel(Pace pace)

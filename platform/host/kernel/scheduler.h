@@ -40,6 +40,8 @@ void onReboot(std::function<void()> reset);
 /// Serves due alarms and ready host descriptors, then lets a more urgent task run. Every platform call has one, at
 /// its start, or at its end when it may have woken a task. Does nothing at interrupt level.
 void schedulingPoint();
+/// Runs the action at interrupt level, at once. The tasks that it wakes run at the next scheduling point.
+void interrupt(const std::function<void()>& action);
 /// Sets the error number and returns `os::kError`.
 int fail(int error);
 

@@ -43,7 +43,7 @@ constexpr int kSioDtrSet = 0x2004;        ///< 1 or 0.
 constexpr int kSioLineStatusGet = 0x2005; ///< LineStatus*
 constexpr int kSioBreakSet = 0x2006;      ///< 1 forces the line to space, 0 lets it back to mark.
 constexpr int kSioTxFlush = 0x2008;
-constexpr int kSioTxStatusGet = 0x2032;  ///< Returns 0, or nonzero when the last write went out without CTS.
+constexpr int kSioTxStatusGet = 0x2032;  ///< Returns 0, or nonzero when the last write was lost in a forced space.
 constexpr int kSioTxDoneSemGet = 0x2046; ///< SemId*: given whenever the transmitter runs empty.
 constexpr int kSioTxPolled = 0x2048;     ///< Returns `kError` for a port whose completion is that semaphore.
 
@@ -69,7 +69,7 @@ constexpr int kSioFlagsSet = 0x2007;  ///< The bits below, by value. Others are 
 
 constexpr int kSioUseDcd = 0x20; ///< What arrives while the carrier settles is discarded.
 constexpr int kSioUseRts = 0x40; ///< The line is unkeyed again `rtsOff` after a transmission.
-constexpr int kSioUseCts = 0x80; ///< A transmission needs CTS.
+constexpr int kSioUseCts = 0x80; ///< A transmission waits for CTS, which a far end drops when it has no room.
 
 /// In ticks.
 struct SerialTimers {

@@ -22,6 +22,7 @@ constexpr int kFioRbufSet = 9;      ///< The size of the read buffer, by value.
 constexpr int kFioWbufSet = 10;     ///< The size of the write buffer, by value.
 constexpr int kFioProtoHook = 11;   ///< A `ProtocolHook`, or null.
 constexpr int kFioProtoArg = 12;    ///< The hook's argument, by value.
+constexpr int kFioCancel = 13;      ///< The calls that wait on the terminal fail.
 constexpr int kSioBaudSet = 0x1003; ///< As `kFioBaudRate`.
 constexpr int kSioBaudGet = 0x1004; ///< int*: the rate.
 
