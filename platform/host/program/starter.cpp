@@ -6,8 +6,8 @@
 #include "platform/host/network/ssh_keys.h"
 #include "platform/host/program/modules.h"
 
+#include <algorithm>
 #include <array>
-#include <ranges>
 
 namespace host {
 namespace {
@@ -88,8 +88,9 @@ void startInEveryPartition(const char* descriptorName)
 
 void startOtherModules()
 {
-    const std::vector<Symbol> lists = findSymbols(kDescriptorList);
-    for (const Symbol& list : lists | std::views::reverse) {
+    std::vector<Symbol> lists = findSymbols(kDescriptorList);
+    std::ranges::reverse(lists); // Into the order of loading.
+    for (const Symbol& list : lists) {
         for (const void* descriptor :
              std::span(static_cast<const void* const*>(list.address), list.size / sizeof(void*))) {
             if (descriptor)
