@@ -2,8 +2,6 @@
 
 #include "foundation/support/text.h"
 
-#include <charconv>
-
 namespace korva {
 namespace {
 
@@ -15,20 +13,11 @@ constexpr const char* journalOperationNames[JOURNAL_OP_LAST] = {
     "Reboot",
 };
 
-std::optional<int> leadingNumber(std::string_view text)
-{
-    int value = 0;
-    text = trim(text);
-    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc{})
-        return std::nullopt;
-    return value;
-}
-
 JournalOperations parseItem(std::string_view item)
 {
     if (item.find('=') == std::string_view::npos)
         return {kNoJournalOperation, {}};
-    const int number = leadingNumber(takeUntil(item, '=')).value_or(kNoJournalOperation);
+    const int number = leadingInteger(takeUntil(item, '=')).value_or(kNoJournalOperation);
     return {static_cast<JournalOperationNumber>(number), std::string(item)};
 }
 
@@ -75,7 +64,7 @@ std::optional<LastStep> findLastLine(std::string_view journal)
     std::optional<LastStep> last;
     while (!wholeLines.empty()) {
         const std::string_view line = takeUntil(wholeLines, '\n');
-        if (const auto index = leadingNumber(line); index && *index >= 0 && *index < int{kMaxOperations})
+        if (const auto index = leadingInteger(line); index && *index >= 0 && *index < int{kMaxOperations})
             last = {*index, trim(line.substr(line.rfind(':') + 1)).starts_with(kStepEnded)};
     }
     return last;

@@ -42,4 +42,13 @@ int korvaTextTableInfoGet(const char* name, const std::uint8_t** start, std::uin
     return 0;
 }
 
+std::optional<std::span<const std::uint8_t>> textTableBytes(const char* name)
+{
+    const std::uint8_t* start = nullptr;
+    std::uint32_t size = 0;
+    if (korvaTextTableInfoGet(name, &start, &size) != 0 || static_cast<std::int32_t>(size) < 0)
+        return std::nullopt;
+    return std::span(start, size);
+}
+
 } // namespace korva

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 namespace korva {
 
@@ -20,5 +22,7 @@ extern std::array<TextTableEntry, 4> textTable;
 int korvaTextTableInit();
 /// 0 and the blob of exactly that name, else -1.
 int korvaTextTableInfoGet(const char* name, const std::uint8_t** start, std::uint32_t* size);
+/// The same as a span.
+std::optional<std::span<const std::uint8_t>> textTableBytes(const char* name);
 
 } // namespace korva

@@ -77,6 +77,15 @@ std::string_view takeUntil(std::string_view& rest, char separator)
     return taken;
 }
 
+std::optional<int> leadingInteger(std::string_view text)
+{
+    int value = 0;
+    text = trim(text);
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc{})
+        return std::nullopt;
+    return value;
+}
+
 std::optional<std::uint32_t> parseUnsigned(std::string_view text, int base)
 {
     std::uint32_t value = 0;

@@ -32,6 +32,8 @@ std::string_view trim(std::string_view text);
 /// Takes from `rest` what precedes the first separator, or all of it, and drops the separator.
 std::string_view takeUntil(std::string_view& rest, char separator);
 
+/// The decimal number that a text begins with, after any blanks.
+std::optional<int> leadingInteger(std::string_view text);
 /// The value of a text that is nothing but digits of the base and fits into 32 bits.
 std::optional<std::uint32_t> parseUnsigned(std::string_view text, int base = 10);
 /// The number that a text begins with, as the controller's `strtol` reads it: too large a one becomes the largest.

@@ -1,0 +1,99 @@
+#include "installer/image_writer.h"
+
+#include "foundation/support/file.h"
+#include "foundation/support/file_tree.h"
+#include "installer/firmware_files.h"
+#include "os/files.h"
+
+#include <algorithm>
+
+namespace korva {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr std::size_t kChunkSize = 256 * 1024;
+constexpr int kTicksPerChunk = 10;
+
+bool isInOnlyBootingBank(std::string_view path)
+{
+    const std::string_view directory = path.substr(0, path.rfind('/'));
+    if (directory == kPrimaryBank)
+        return !bankBoots(kSecondaryBank) && bankBoots(kPrimaryBank);
+    if (directory == kSecondaryBank)
+        return !bankBoots(kPrimaryBank) && bankBoots(kSecondaryBank);
+    return false;
+}
+
+bool reportWriteError(int result)
+{
+    os::printf("\n ERROR: Error writing file: %d (err: %s)\n", result, errorText());
+    return false;
+}
+
+bool writeChunks(const File& file, Bytes image)
+{
+    std::size_t written = 0;
+    while (written < image.size()) {
+        if (image.size() > kChunkSize) {
+            os::printf(".");
+            os::taskDelay(kTicksPerChunk);
+        }
+        const int wanted = std::min(kChunkSize, image.size() - written);
+        const int result = os::write(file.fd(), image.data() + written, wanted);
+        if (result < 0)
+            return reportWriteError(result);
+        if (result != wanted)
+            break;
+        written += wanted;
+    }
+
+    os::printf("\n    Wrote %zu bytes\n", written);
+    if (written < image.size())
+        os::printf("    ERROR: Incorrect number of bytes written: wrote:%zu size:%zu\n", written, image.size());
+    return written == image.size();
+}
+
+bool writeAndReadBack(Bytes image, const std::string& target, const char* shownPath)
+{
+    File file = File::forWriting(target.c_str());
+    if (!file) {
+        os::printf("\n   ERROR: Could not open file '%s'\n", shownPath);
+        return false;
+    }
+    os::printf("\n    Writing to file '%s' ", shownPath);
+    os::taskDelay(kTicksPerChunk);
+    os::errnoSet(0);
+    if (!writeChunks(file, image))
+        return false;
+    return (file.close() && os::commit(shownPath) == os::kOk && fileHolds(target, image)) ||
+           reportWriteError(os::kError);
+}
+
+} // namespace
+
+bool mustOverwrite(const char* path, std::size_t length)
+{
+    os::FileStatus old{};
+    std::uint32_t room = 0;
+    return os::stat(path, &old) == os::kOk && os::volumeFreeSpace(path, &room) == os::kOk && room < length &&
+           std::uint64_t{room} + old.size >= length && !isInOnlyBootingBank(path);
+}
+
+int writeTableToFile(const std::uint8_t* data, std::size_t length, const char* path)
+{
+    const Bytes image(data, length);
+    const std::string temporary = temporaryFor(path);
+    // What an interrupted run left takes up room.
+    discardFile(temporary);
+    if (mustOverwrite(path, length))
+        return writeAndReadBack(image, path, path) ? 0 : -1;
+
+    if (!writeAndReadBack(image, temporary, path)) {
+        discardFile(temporary);
+        return -1;
+    }
+    return promoteTemporary(path) || reportWriteError(os::kError) ? 0 : -1;
+}
+
+} // namespace korva

@@ -1,0 +1,36 @@
+/// The manifest's lines that write an embedded image to a file.
+#pragma once
+
+#include "installer/manifest_line.h"
+
+#include <set>
+#include <string>
+
+namespace korva {
+
+struct FileKind {
+    bool compressed = false;
+    bool hasTrailer = false;
+};
+
+struct ManifestRun {
+    int flags;
+    std::set<int> damagedLines;
+    /// The release cannot be installed whole, so no more of it is.
+    bool firmwareWithheld = false;
+};
+
+struct LineOutcome {
+    std::string location; ///< Empty when nothing was written.
+    std::string process;
+};
+
+/// Whether the line names an image that does not expand, or fails its trailer. Prints nothing.
+[[nodiscard]] bool carriesDamagedImage(const ManifestLine& line, FileKind kind);
+
+/// False, after a message, when the line failed.
+bool parseFile(const ManifestLine& line, FileKind kind, ManifestRun& run, LineOutcome* outcome);
+/// Also verifies the written file.
+bool parseMd5File(const ManifestLine& line, FileKind kind, ManifestRun& run, LineOutcome* outcome);
+
+} // namespace korva

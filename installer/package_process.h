@@ -1,0 +1,16 @@
+/// The installer's last step: the boot-flash package, installed by the process "AEHT".
+#pragma once
+
+#include "foundation/executive/process.h"
+
+#include <string>
+
+namespace korva {
+
+/// Starts the process and waits for it, for half an hour at most. False, after a message, unless it succeeded.
+[[nodiscard]] bool runPackageProcess(const std::string& path, int target);
+
+/// Its arguments are the addresses of the package's path and of the word that gets the status.
+void processHspFile_Task(const StartArguments& arguments);
+
+} // namespace korva
