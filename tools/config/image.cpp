@@ -1,0 +1,236 @@
+#include "tools/config/bytes.h"
+#include "tools/config/configuration.h"
+
+#include <cctype>
+#include <map>
+#include <numeric>
+#include <span>
+
+namespace make_config {
+
+namespace {
+
+constexpr std::uint32_t kMemorySize = 0x00FF0000;
+/// What must remain of it for the heap: its first block's header, and the unused end.
+constexpr std::uint32_t kSmallestHeap = 32;
+constexpr int kMostPartitions = 8;
+constexpr std::size_t kLongestName = 8;
+constexpr std::size_t kLongestTitle = 16;
+constexpr std::size_t kLargestRecord = 0xFFFF;
+constexpr char kRootName[] = "MMMMMMMM";
+
+namespace header {
+constexpr std::size_t kType = 12, kPartitionCount = 13, kAreaBase = 16, kAreaSize = 20, kBase = 24, kSize = 28,
+                      kRamSize = 36, kFree = 48, kRoot = 56, kName = 80, kDate = 96, kTime = 100, kSlots = 132;
+constexpr std::size_t kSlotSize = 6, kSingleSize = 294, kGlobalSize = 1366;
+// Counted back from the end.
+constexpr std::size_t kStorageSize = 20, kVersion = 12, kStaticCrc = 8, kHeaderCrc = 4;
+} // namespace header
+
+namespace tid {
+constexpr std::size_t kParent = 0, kLesser = 4, kGreater = 8, kName = 12, kData = 20, kDefinition = 24, kCapacity = 28,
+                      kValid = 32, kRecordSize = 40, kElements = 42, kControl = 44, kChecksum = 48, kSize = 50;
+constexpr unsigned kKeepsChecksum = 0x0001, kMultiElement = 0x0002, kBits = 0x0004, kNvram = 0x0010,
+                   kGlobalArea = 0x0040, kInPlace = 0x8000;
+} // namespace tid
+
+using TablesByName = std::map<std::string, const Table*>;
+using NamedTable = std::pair<std::string, const Table*>;
+
+std::uint32_t crcOf(std::span<const std::uint8_t> bytes)
+{
+    std::uint32_t crc = 0;
+    for (unsigned byte : bytes)
+        for (int bit = 0; bit < 8; ++bit, byte >>= 1)
+            crc = (crc >> 1) ^ ((crc ^ byte) & 1 ? 0xEDD88320 : 0);
+    return crc;
+}
+
+std::uint32_t validCount(const Table& table)
+{
+    if (table.bits != 0)
+        return table.bits;
+    return table.recordSize == 0 ? 0 : table.records.size() / table.recordSize;
+}
+
+std::uint32_t capacityOf(const Table& table)
+{
+    return table.bits == 0 && table.capacity != 0 ? table.capacity : validCount(table);
+}
+
+std::uint64_t dataSizeOf(const Table& table)
+{
+    return table.bits != 0 ? (table.bits + 7ULL) / 8 : std::uint64_t{capacityOf(table)} * table.recordSize;
+}
+
+void check(const Table& table, int partitions)
+{
+    const auto require = [&](bool holds, const char* complaint) {
+        if (!holds)
+            throw Error("table " + table.name + ": " + complaint);
+    };
+    require(!table.name.empty() && table.name.size() <= kLongestName, "a name has 1 to 8 characters");
+    require(table.recordSize <= kLargestRecord, "a record has at most 65535 bytes");
+    require(table.recordSize == 0 || table.records.size() % table.recordSize == 0, "the last record is incomplete");
+    require(table.records.size() <= dataSizeOf(table), "the records exceed the capacity");
+    require(table.bits == 0 || table.elements.empty(), "a bit table has no elements");
+    require(table.partition >= kEveryPartition && table.partition < std::max(partitions, 1), "no such partition");
+}
+
+/// A header with what follows it, addressed as if it lay at `kLoadAddress`.
+class Area {
+public:
+    Area(const Configuration& configuration, bool global)
+        : configuration_(configuration), global_(global), bytes_(headerSize())
+    {
+    }
+
+    void addTables(TablesByName tables)
+    {
+        // The root is always there, so that an area without tables can still get some at run time.
+        static const Table kRoot{kRootName};
+        tables.emplace(kRootName, &kRoot);
+        const std::vector<NamedTable> sorted(tables.begin(), tables.end());
+        put32(header::kRoot, addSubtree(sorted, std::distance(tables.begin(), tables.find(kRootName)), 0));
+    }
+
+    void addPartition(int slot, const Bytes& partition)
+    {
+        const std::size_t place = reserve(partition.size());
+        putBytes(bytes_, place, partition);
+        put32(header::kSlots + slot * header::kSlotSize, kLoadAddress + place);
+    }
+
+    Bytes finish()
+    {
+        const std::size_t size = reserve(0);
+        putBytes(bytes_, 0, std::string_view("USED"));
+        bytes_[header::kType] = global_ ? 2 : 1;
+        bytes_[header::kPartitionCount] = global_ ? configuration_.partitions : 0;
+        put32(header::kAreaBase, global_ ? kLoadAddress : 0x60000000);
+        put32(header::kAreaSize, global_ ? kMemorySize : 0x10000000);
+        put32(header::kBase, kLoadAddress);
+        put32(header::kSize, global_ || configuration_.partitions == 0 ? kMemorySize : size);
+        put32(header::kRamSize, 0x40000000);
+        put32(header::kFree, kLoadAddress + size);
+        putBytes(bytes_, header::kName, configuration_.name);
+        put32(header::kDate, configuration_.date);
+        put32(header::kTime, configuration_.time);
+        put32(headerSize() - header::kStorageSize, size);
+        put32(headerSize() - header::kVersion, configuration_.version);
+        for (const std::size_t crc : {headerSize() - header::kStaticCrc, headerSize() - header::kHeaderCrc})
+            put32(crc, crcOf(std::span(bytes_).first(crc)));
+        return bytes_;
+    }
+
+private:
+    [[nodiscard]] std::size_t headerSize() const { return global_ ? header::kGlobalSize : header::kSingleSize; }
+    void put16(std::size_t offset, std::uint64_t value) { putNumber(bytes_, offset, 2, value); }
+    void put32(std::size_t offset, std::uint64_t value) { putNumber(bytes_, offset, 4, value); }
+
+    /// The offset of that many new bytes, on a word boundary.
+    std::size_t reserve(std::uint64_t size)
+    {
+        const std::size_t offset = (bytes_.size() + 3) / 4 * 4;
+        if (offset + size > kMemorySize - kSmallestHeap)
+            throw Error("the configuration does not fit into configuration memory");
+        bytes_.resize(offset + size);
+        return offset;
+    }
+
+    std::uint32_t addData(const Table& table)
+    {
+        if (dataSizeOf(table) == 0)
+            return 0;
+        const std::size_t place = reserve(dataSizeOf(table));
+        putBytes(bytes_, place, table.records);
+        return kLoadAddress + place;
+    }
+
+    std::uint32_t addDefinition(const std::vector<Element>& elements)
+    {
+        if (elements.empty())
+            return 0;
+        std::vector<std::uint16_t> words{static_cast<std::uint16_t>(elements.size())};
+        for (const Element& element : elements)
+            words.insert(words.end(), {element.offset, element.size});
+        const std::size_t place = reserve(2 * words.size());
+        for (std::size_t i = 0; i < words.size(); ++i)
+            put16(place + 2 * i, words[i]);
+        return kLoadAddress + place;
+    }
+
+    [[nodiscard]] unsigned controlOf(const Table& table) const
+    {
+        return tid::kNvram | (global_ ? tid::kGlobalArea : 0) | (table.checksum ? tid::kKeepsChecksum : 0) |
+               (table.elements.empty() ? 0 : tid::kMultiElement) | (table.bits != 0 ? tid::kBits : 0) |
+               (table.inPlace ? tid::kInPlace : 0);
+    }
+
+    /// Returns the address of the table `top`. The subtrees on both its sides are balanced.
+    std::uint32_t addSubtree(std::span<const NamedTable> tables, std::size_t top, std::uint32_t parent)
+    {
+        if (tables.empty())
+            return 0;
+        const Table& table = *tables[top].second;
+        const std::size_t at = reserve(tid::kSize);
+        const std::uint32_t address = kLoadAddress + at;
+        put32(at + tid::kParent, parent);
+        putBytes(bytes_, at + tid::kName, tables[top].first);
+        put32(at + tid::kData, addData(table));
+        put32(at + tid::kDefinition, addDefinition(table.elements));
+        put32(at + tid::kCapacity, capacityOf(table));
+        put32(at + tid::kValid, validCount(table));
+        put16(at + tid::kRecordSize, table.bits != 0 ? 1 : table.recordSize);
+        put16(at + tid::kElements, std::max<std::size_t>(table.elements.size(), 1));
+        put16(at + tid::kControl, controlOf(table));
+
+        const auto lesser = tables.first(top);
+        const auto greater = tables.subspan(top + 1);
+        put32(at + tid::kLesser, addSubtree(lesser, lesser.size() / 2, address));
+        put32(at + tid::kGreater, addSubtree(greater, greater.size() / 2, address));
+        put16(at + tid::kChecksum, std::accumulate(&bytes_[at], &bytes_[at + tid::kChecksum], 0U));
+        return address;
+    }
+
+    const Configuration& configuration_;
+    bool global_;
+    Bytes bytes_;
+};
+
+/// `place` is a partition's number or `kGlobal`.
+Area areaOf(const Configuration& configuration, int place)
+{
+    TablesByName tables;
+    for (const Table& table : configuration.tables) {
+        const bool shared = table.partition == kEveryPartition && place != kGlobal;
+        if (configuration.partitions != 0 && table.partition != place && !shared)
+            continue;
+        std::string name = table.name;
+        std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (!tables.emplace(name, &table).second)
+            throw Error("table " + name + ": there is one of that name already");
+    }
+    Area area(configuration, place == kGlobal);
+    area.addTables(std::move(tables));
+    return area;
+}
+
+} // namespace
+
+Bytes buildImage(const Configuration& configuration)
+{
+    if (configuration.name.size() > kLongestTitle)
+        throw Error("a configuration's name has at most 16 characters");
+    if (configuration.partitions < 0 || configuration.partitions > kMostPartitions)
+        throw Error("a configuration has at most 8 partitions");
+    for (const Table& table : configuration.tables)
+        check(table, configuration.partitions);
+
+    Area whole = areaOf(configuration, configuration.partitions == 0 ? 0 : kGlobal);
+    for (int partition = 0; partition < configuration.partitions; ++partition)
+        whole.addPartition(partition, areaOf(configuration, partition).finish());
+    return whole.finish();
+}
+
+} // namespace make_config
