@@ -11,7 +11,7 @@ namespace korva::test {
 namespace {
 
 using namespace std::string_literals;
-using ::test::takeConsoleOutput;
+using test::takeConsoleOutput;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 

@@ -10,7 +10,7 @@
 namespace korva::test {
 namespace {
 
-using ::test::takeConsoleOutput;
+using test::takeConsoleOutput;
 
 constexpr std::uint32_t kBaseRegister = 0x880044B0;
 constexpr std::uint32_t kControlRegister = 0x880044C0;

@@ -13,7 +13,7 @@ namespace korva::test {
 namespace {
 
 using namespace std::string_literals;
-using ::test::takeConsoleOutput;
+using test::takeConsoleOutput;
 using ::testing::HasSubstr;
 
 constexpr std::uint32_t kBootrom = 0xFF800000;

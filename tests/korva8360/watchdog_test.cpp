@@ -20,10 +20,10 @@ void countWarning(void* /*argument*/)
     warningsAtTaskLevel += os::intContext() ? 0 : 1;
 }
 
-namespace test {
+namespace korva::test {
 namespace {
 
-using ::test::takeConsoleOutput;
+using test::takeConsoleOutput;
 using ::testing::HasSubstr;
 
 constexpr std::uint32_t kSecond = 1'000'000;
@@ -174,5 +174,5 @@ TEST(WatchdogDriver, OfAnotherVersionIsNotUsed)
 }
 
 } // namespace
-} // namespace test
+} // namespace korva::test
 } // namespace korva

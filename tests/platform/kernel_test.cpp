@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+using namespace korva;
 using namespace os;
 using host::spawn;
 

@@ -26,7 +26,7 @@ constexpr int kRebootExitCode = 76;
 {
     const bool failed = ::testing::Test::HasFailure();
     if (failed)
-        std::printf("The run's last output:\n%s\n", ::test::takeConsoleOutput().c_str());
+        std::printf("The run's last output:\n%s\n", test::takeConsoleOutput().c_str());
     std::fflush(nullptr);
     _exit(failed ? EXIT_FAILURE : exitCode);
 }

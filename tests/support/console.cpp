@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace test {
+namespace korva::test {
 namespace {
 
 std::string output;
@@ -29,4 +29,4 @@ void captureConsole()
     host::setConsole(host::addDescriptor(std::make_shared<RecordingConsole>()));
 }
 
-} // namespace test
+} // namespace korva::test

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace test {
+namespace korva::test {
 
 constexpr int kTestPriority = 100;
 
@@ -22,4 +22,4 @@ inline std::string outputOf(const std::function<void()>& action)
 
 void captureConsole();
 
-} // namespace test
+} // namespace korva::test

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace test {
+namespace korva::test {
 
 bool eventually(const std::function<bool()>& condition, int ticks)
 {
@@ -59,4 +59,4 @@ bool reboots(const std::function<void()>& action)
     return rebooted;
 }
 
-} // namespace test
+} // namespace korva::test

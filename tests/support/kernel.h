@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace test {
+namespace korva::test {
 
 /// Lets the other tasks run until the condition holds. False when it still does not after that many ticks.
 [[nodiscard]] bool eventually(const std::function<bool()>& condition, int ticks = 60'000);
@@ -18,4 +18,4 @@ void inEarlierRun(const std::function<void()>& steps);
 /// Runs the action in a task of its own. True when the controller rebooted, false when the action returned.
 [[nodiscard]] bool reboots(const std::function<void()>& action);
 
-} // namespace test
+} // namespace korva::test

@@ -64,8 +64,8 @@ struct FailurePrinter : ::testing::EmptyTestEventListener {
     int result = 1;
     host::startKernel(host::Pace::fast);
     host::powerOnFpga();
-    test::captureConsole();
-    host::spawn("tTest", test::kTestPriority, [&] {
+    korva::test::captureConsole();
+    host::spawn("tTest", korva::test::kTestPriority, [&] {
         result = RUN_ALL_TESTS();
         host::stopKernel();
     });
@@ -74,7 +74,7 @@ struct FailurePrinter : ::testing::EmptyTestEventListener {
         for (const host::TaskReport& task : host::reportTasks())
             std::printf("  %-16s %-8s %s\n", task.name.c_str(), task.stateText, task.waitsFor.c_str());
     }
-    if (const std::string output = test::takeConsoleOutput(); result != 0 && !output.empty())
+    if (const std::string output = korva::test::takeConsoleOutput(); result != 0 && !output.empty())
         std::printf("The console's last output:\n%s\n", output.c_str());
     std::fflush(nullptr);
     _exit(result);

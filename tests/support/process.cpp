@@ -5,9 +5,7 @@
 
 #include <deque>
 
-namespace test {
-
-using namespace korva;
+namespace korva::test {
 
 namespace {
 
@@ -49,4 +47,4 @@ void runProcess(p2vName name, int priority, std::function<void()> body, int part
         wait_v(kChildEndedEvent, kAnyEvent, kNoTimeLimit, nullptr);
 }
 
-} // namespace test
+} // namespace korva::test

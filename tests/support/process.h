@@ -6,10 +6,10 @@
 
 #include <functional>
 
-namespace test {
+namespace korva::test {
 
-korva::Pid startProcess(korva::p2vName name, int priority, std::function<void()> body, int partition = 0);
+Pid startProcess(p2vName name, int priority, std::function<void()> body, int partition = 0);
 /// Returns when the process has ended.
-void runProcess(korva::p2vName name, int priority, std::function<void()> body, int partition = 0);
+void runProcess(p2vName name, int priority, std::function<void()> body, int partition = 0);
 
-} // namespace test
+} // namespace korva::test

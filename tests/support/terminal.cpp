@@ -99,7 +99,7 @@ std::string Peer::take()
 std::string Peer::expect(std::string_view text, int timeoutTicks)
 {
     std::string& seen = state_->seen;
-    if (!::test::eventually([&] { return seen.find(text) != std::string::npos; }, timeoutTicks)) {
+    if (!test::eventually([&] { return seen.find(text) != std::string::npos; }, timeoutTicks)) {
         ADD_FAILURE() << "expected \"" << text << "\", but the terminal shows:\n" << seen;
         return take();
     }

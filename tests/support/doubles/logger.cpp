@@ -9,7 +9,7 @@ namespace {
 std::vector<std::string> lines;
 }
 
-std::vector<std::string> test::takeLoggedLines()
+std::vector<std::string> korva::test::takeLoggedLines()
 {
     return std::exchange(lines, {});
 }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace test {
+namespace korva::test {
 
 /// What was logged since the last call.
 std::vector<std::string> takeLoggedLines();
 
-} // namespace test
+} // namespace korva::test
