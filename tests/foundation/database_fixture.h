@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace test {
+namespace korva::test {
 
 inline korva::TID* tableNamed(const char* name)
 {
@@ -58,4 +58,4 @@ inline std::string describeWords(const std::string& nameAndOptions, const std::v
     return text;
 }
 
-} // namespace test
+} // namespace korva::test

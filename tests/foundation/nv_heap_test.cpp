@@ -46,7 +46,7 @@ std::vector<std::string> logTexts()
 }
 
 struct NvHeap : testing::Test {
-    void SetUp() override { ::test::loadConfiguration(); }
+    void SetUp() override { test::loadConfiguration(); }
 };
 using ErrorLog = NvHeap;
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace test {
+namespace korva::test {
 
 using namespace korva;
 
@@ -46,4 +46,4 @@ void restartConfiguration()
     cfg_InitMultiNode();
 }
 
-} // namespace test
+} // namespace korva::test

@@ -24,7 +24,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace test {
+namespace korva::test {
 
 /// A table of records that are laid out in C++.
 template <typename Record>
@@ -47,4 +47,4 @@ void placeImage(const make_config::Bytes& image);
 /// Does to configuration memory what a restart does.
 void restartConfiguration();
 
-} // namespace test
+} // namespace korva::test
