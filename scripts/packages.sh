@@ -5,7 +5,7 @@ BUILD_PACKAGES=(
     g++ cmake ninja-build
     libboost-dev liblz4-dev zlib1g-dev libcli11-dev
     libssl-dev libssh-dev libradcli-dev
-    lz4
+    lz4 python3 socat
 )
 
 # For the tests and the benchmarks, beside those.

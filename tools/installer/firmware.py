@@ -1,0 +1,63 @@
+"""Firmware files and their MD5 trailers. See docs/formats/trailer.md."""
+
+import hashlib
+import re
+from dataclasses import dataclass
+from pathlib import Path
+
+TRAILER_SIZE = 62
+TRAILER = re.compile(rb"\[(\d{8});[0-9A-Fa-f]{8};(\d{8});(.{32})\]\n", re.DOTALL)
+# The size of the buffer that the module expands an image into.
+LARGEST_IMAGE = 16_000_000
+
+
+class Refusal(Exception):
+    """What was given would not install."""
+
+
+@dataclass(frozen=True)
+class Kind:
+    name: str
+    file_type: int
+    attributes: int
+
+
+KERNEL = Kind("a kernel", 2, 0x02)
+APPLICATION = Kind("an application", 3, 0x11)
+PACKAGE = Kind("a package", 4, 0x01)
+
+
+@dataclass(frozen=True)
+class Image:
+    path: Path
+    content: bytes  # With its trailer.
+
+    @property
+    def data(self):
+        return self.content[:-TRAILER_SIZE]
+
+    @property
+    def digest(self):
+        return TRAILER.fullmatch(self.content[-TRAILER_SIZE:])[3].decode("latin-1")
+
+
+def with_trailer(data, kind):
+    digest = hashlib.md5(data).hexdigest()
+    return data + f"[{kind.file_type:08d};{kind.attributes:08x};{len(data):08d};{digest}]\n".encode()
+
+
+def load_image(path, kind):
+    """Reads a file, and checks its trailer or adds one."""
+    content = path.read_bytes()
+    trailer = TRAILER.fullmatch(content[-TRAILER_SIZE:])
+    image = Image(path, content if trailer else with_trailer(content, kind))
+
+    if len(image.content) > LARGEST_IMAGE:
+        raise Refusal(f"{path}: {len(image.content)} bytes with its trailer, and the limit is {LARGEST_IMAGE}")
+    if not image.data:
+        raise Refusal(f"{path}: is empty")
+    if trailer and int(trailer[1]) != kind.file_type:
+        raise Refusal(f"{path}: its trailer says type {int(trailer[1])}, but {kind.name} has type {kind.file_type}")
+    if trailer and (int(trailer[2]), image.digest) != (len(image.data), hashlib.md5(image.data).hexdigest()):
+        raise Refusal(f"{path}: does not match its own MD5 trailer")
+    return image
