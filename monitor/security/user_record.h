@@ -21,14 +21,14 @@ constexpr int J779_READWRITE = 2;
 
 struct AccessFlags {
     be16 displayOptions; ///< How the menus show dates and times.
-    sbe16 autoLogout;
+    sbe16 autoLogout;    ///< Seconds without a key; 0 for never.
 };
 
 /// What a user may see and do in one application's menus.
 struct Permission {
-    sbe32 application;
-    be32 readMask;
-    be32 writeMask;
+    sbe32 application; ///< -1 in the first entry gives every right in every application.
+    be32 changeMask;
+    be32 viewMask;
 };
 using PermissionBlock = std::array<Permission, 64>;
 
