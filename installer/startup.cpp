@@ -6,6 +6,7 @@
 #include "foundation/serial/sio.h"
 #include "installer/auto_extract.h"
 #include "installer/text_tables.h"
+#include "korva8360/firmware_swap.h"
 #include "korva8360/version_report.h"
 #include "monitor/upcalls.h"
 #include "os/clock.h"
@@ -94,6 +95,7 @@ int korvaUsrApplInit()
         return -1;
     }
     systemState() |= kStateInstallerStarted;
+    finishInterruptedSwap();
     korvaAutoExtract();
     keepConsoleShell();
 }

@@ -34,7 +34,10 @@ os::ShellId takeExpiredSession()
 void endSession(os::ShellId shell)
 {
     os::taskPrioritySet(os::TaskId::none, kEndingPriority);
-    if (os::shellTerminate(shell) == os::kOk)
+    // While this session is at its prompt, a running analyzer is another's.
+    const Session* session = findSession(shell);
+    const bool inCommand = session && session->commandExec_argv;
+    if (os::shellTerminate(shell) == os::kOk && inCommand)
         J685_Scope_Cleanup();
     os::taskPrioritySet(os::TaskId::none, kTaskPriority);
 }

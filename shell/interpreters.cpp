@@ -73,6 +73,7 @@ int korvaCtxRestart(os::ShellId shell)
 {
     if (Session* session = findSession(shell)) {
         session->ctrlC = kAtThePrompt;
+        session->commandExec_argv = {};
         session->autoLogout.suspensions = 0;
         noteActivity(*session);
     }

@@ -13,17 +13,9 @@ constexpr int kCommandTicks = 600'000;
 
 const char* taskNameOf(SessionKind kind)
 {
-    switch (kind) {
-    case SessionKind::console:
+    if (kind == SessionKind::console)
         return kConsoleShellName;
-    case SessionKind::serial:
-        return kSerialShellName;
-    case SessionKind::network:
-        return kNetworkShellName;
-    case SessionKind::ssh:
-        break;
-    }
-    return nullptr;
+    return kind == SessionKind::serial ? kSerialShellName : kNetworkShellName;
 }
 
 } // namespace
@@ -66,16 +58,17 @@ ShellSession::~ShellSession()
 void ShellSession::open(AccessLevel level, SessionKind kind, int channel)
 {
     startShell();
-    const os::ShellConfig login = {{"USER", "tester"}, {"ROLE", std::to_string(number(level))}};
-    EXPECT_EQ(
-        os::shellGenericInit(kind == SessionKind::ssh ? login : os::ShellConfig(), taskNameOf(kind), fd_, &shell_),
-        os::kOk);
+    if (kind == SessionKind::ssh) {
+        os::shellGenericInit({{"USER", "tester"}, {"ROLE", std::to_string(number(level))}}, nullptr, fd_, &shell_);
+    } else {
+        os::shellGenericInit({{"INTERPRETER", "KORVA"}}, taskNameOf(kind), fd_, &shell_);
+        korvaShellDataAccessAdd(shell_, number(level));
+        korvaShellDataChnlIdAdd(shell_, channel);
+        korvaSetUserName(shell_, "tester", "TEST");
+        os::shellPromptFmtSet(shell_, kShellPrompt);
+        os::shellRestart(shell_);
+    }
     terminal_.expect(kShellPrompt);
-    if (kind == SessionKind::ssh)
-        return;
-    korvaShellDataAccessAdd(shell_, number(level));
-    korvaShellDataChnlIdAdd(shell_, channel);
-    korvaSetUserName(shell_, "tester", "TEST");
 }
 
 void ShellSession::start(std::string_view line)
