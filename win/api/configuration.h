@@ -3,6 +3,7 @@
 
 #include "win/api/codes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -49,10 +50,15 @@ struct win_point_counts {
     /// 0 for a type without points.
     [[nodiscard]] std::uint32_t of(win::Type type) const
     {
-        for (std::size_t i = 0; i < counts.size(); ++i)
-            if (win::kPointTypes[i] == type)
-                return counts[i];
-        return 0;
+        return indexOf(type) < counts.size() ? counts[indexOf(type)].value() : 0;
+    }
+    /// For one of `kPointTypes`.
+    be32& at(win::Type type) { return counts[indexOf(type)]; }
+
+private:
+    static std::size_t indexOf(win::Type type)
+    {
+        return std::ranges::find(win::kPointTypes, type) - win::kPointTypes.begin();
     }
 };
 

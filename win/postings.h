@@ -1,0 +1,70 @@
+/// The commands that are with their owners. WIN remembers each from its posting to its answer, so that it gets one
+/// answer and no more, whoever closes a handle in between: the id of a deleted exchange may soon be another client's.
+#pragma once
+
+#include "win/blocks.h"
+
+#include <optional>
+
+namespace korva::win {
+
+struct Posting {
+    enum class State { queued, pending, held };
+
+    win_message command;
+    unsigned dca;
+    Xid owner;              ///< Its exchange.
+    win_context* requester; ///< Null when it has closed, or when the command did not come through WIN.
+    bool abandoned;         ///< The requester has closed.
+    State state;
+    const win_held_command* heldAs;
+    Ptr32<Posting> next;
+};
+
+// What posting can give, beside the results of sending.
+constexpr p2vStatus kOwnerNotOpen = p2vStatus{1};
+constexpr p2vStatus kNoMemoryToPost = p2vStatus{2};
+
+/// Where an owner listens.
+struct Route {
+    unsigned dca;
+    Xid exchange;
+    bool remote; ///< On another node than the requester.
+};
+/// Nothing while the owner has no handle open.
+std::optional<Route> routeTo(Node node, unsigned dca);
+
+/// Posts the data as it is. Never waits: a full exchange refuses.
+[[nodiscard]] p2vStatus post(const win_handle& requester, const Route& route, win_code code, void* data,
+                             std::uint32_t replyAddress);
+/// Posts a command whose answer is a message. An owner on another node gets a copy of the data.
+[[nodiscard]] p2vStatus postCommand(const win_handle& requester, unsigned dca, win_code code, void* data);
+/// Answers the caller's own command with a NACK, unless its exchange is full.
+[[nodiscard]] win_result refuseCommand(const win_handle& requester, win_code code, void* data);
+
+// What the owner does with a command.
+void notePostingRead(const win_handle& owner, const win_message& command);
+void notePostingHeld(const win_handle& owner, const win_held_command* as);
+void notePostingResumed(const win_held_command* heldAs);
+
+/// These give null when there is none.
+Posting* pendingPosting(const win_handle& owner);
+Posting* oldestPosting(Xid owner);
+
+/// Ends a posting with its answer: a message, or for a configuration request an event.
+win_result answerPosting(Node node, Posting& posting, win_code answer, void* data);
+/// Ends a posting without one.
+void dropPosting(Posting& posting);
+/// The answers to this requester are to be dropped from now on.
+void abandonPostings(const win_context& requester);
+
+// The events that answer a configuration request.
+constexpr std::uint32_t kConfigAckEvent = 0x100;
+constexpr std::uint32_t kConfigNackEvent = 0x200;
+
+constexpr bool isConfigRequest(win_code code)
+{
+    return commandOf(code) == Command::getConfig || commandOf(code) == Command::putConfig;
+}
+
+} // namespace korva::win
