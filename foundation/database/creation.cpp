@@ -97,6 +97,7 @@ Outcome insert(const Wish& wish, TID& parent, bool lesser)
     tid->record_size = wish.recordSize;
     describe(*tid, wish, partitionOf(parent.control));
     giveData(*tid, wish, *data);
+    admitAddresses(*tid);
     renewChecksums(*tid);
 
     (lesser ? parent.lesser_node : parent.greater_node) = tid;
@@ -131,6 +132,7 @@ Outcome reattach(const Wish& wish, TID& tid)
     // Data that stays is judged by the kind of checksum it had.
     const bool keptIntact = kept && tid.tbl_checksum == expectedDataChecksum(tid);
     describe(tid, wish, partitionOf(tid.control));
+    admitAddresses(tid);
     db_status status = DB_EXISTS;
     if (wish.control & CHECKSUM_FLAG && !keptIntact && tid.tbl_checksum != expectedDataChecksum(tid)) {
         status |= DB_BAD_CHECKSUM;

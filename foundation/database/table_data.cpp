@@ -3,23 +3,42 @@
 #include "foundation/config/config_memory.h"
 #include "foundation/config/ram_copies.h"
 #include "foundation/database/checksums.h"
+#include "foundation/support/guards.h"
 
-#include <limits>
+#include <algorithm>
+#include <map>
 
 namespace korva {
 
 namespace {
 
-/// An address outside configuration memory is one that `create_table` was given in this run: `forgetEarlierRun` has
-/// removed all others.
+/// The size of each area outside configuration memory that a table was given in this run, by its address.
+std::map<std::uint32_t, std::uint64_t> admitted;
+
 bool usable(std::uint32_t address, std::uint64_t length)
 {
     if (inConfigMemory(address))
         return inConfigMemory(address, length);
-    return address != 0 && address + length <= std::numeric_limits<std::uint32_t>::max();
+    const PreemptionOff exclusive;
+    const auto area = admitted.find(address);
+    return area != admitted.end() && length <= area->second;
+}
+
+void admit(std::uint32_t address, std::uint64_t length)
+{
+    if (address != 0 && !inConfigMemory(address))
+        admitted[address] = std::max(admitted[address], length);
 }
 
 } // namespace
+
+void admitAddresses(const TID& tid)
+{
+    const PreemptionOff exclusive;
+    admit(tid.db_addr.address(), dataSize(tid.control, tid.max_records, tid.record_size));
+    if (tid.record_def)
+        admit(tid.record_def.address(), sizeof(RecordDefinition) + elementsOf(*tid.record_def).size_bytes());
+}
 
 std::span<std::uint8_t> storedData(const TID& tid)
 {

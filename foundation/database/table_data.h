@@ -50,11 +50,15 @@ struct ElementPlace {
     [[nodiscard]] std::uint32_t end() const { return offset + size; }
 };
 
-/// The whole data area at `db_addr`. Empty when there is none, or when it is not all in memory.
+/// Vouches for the data and the record definition of a table that is being created. No other address outside
+/// configuration memory is ever followed.
+void admitAddresses(const TID& tid);
+
+/// The whole data area at `db_addr`. Empty when there is none, or when it may not be followed.
 std::span<std::uint8_t> storedData(const TID& tid);
 /// The data area that `db_data` uses: in the RAM copy of the configuration if the table has one, else the stored one.
 std::span<std::uint8_t> liveData(const TID& tid);
-/// Empty when there is no record definition, or when it is not all in memory.
+/// Empty when there is no record definition, or when it may not be followed.
 std::span<const ElementDefinition> elementDefinitions(const TID& tid);
 
 /// Takes from an identifier what only meant something to an earlier run, or to another controller: its owner and

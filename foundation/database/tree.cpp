@@ -31,7 +31,7 @@ AreaAnchors anchorsOf(int area)
                 systemPointer(kSysGlobalTableRoot)};
     } else if (area == kGlobalHeaderArea) {
         return {systemPointer(kSysGlobalMemoryBase), 0, 0};
-    } else if (area >= 1 && area <= kMaxPartitions) {
+    } else if (area >= 1 && area <= MAX_NODES) {
         const int partition = area - 1;
         return {systemPointer(kSysPartitionHeader + partition), systemPointer(kSysPartitionNvramFree + partition),
                 systemPointer(kSysPartitionTableRoot + partition)};

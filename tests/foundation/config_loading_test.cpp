@@ -180,8 +180,9 @@ TEST(ConfigLoading, NeverFollowsDataAddressesOfAnotherController)
     image.lesser().db_addr = Ptr32<std::uint8_t>::at(0x100);
     placeImage(image.bytes);
     ASSERT_EQ(cfg_SetConfigType(), 0);
-    ASSERT_EQ(cfg_AdjustTableAddrs(), 0);
     EXPECT_EQ(locateRecord<be32>(tableNamed("ALPHA")), nullptr);
+    ASSERT_EQ(cfg_AdjustTableAddrs(), 0);
+    EXPECT_EQ(tableNamed("ALPHA")->db_addr.address(), 0U);
 }
 
 TEST(ConfigLoading, DropsTheRamCopyOfTheOldConfiguration)

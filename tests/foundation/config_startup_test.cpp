@@ -12,6 +12,7 @@
 #include "foundation/time/clock.h"
 #include "tests/foundation/database_fixture.h"
 #include "tests/support/console.h"
+#include "tests/support/doubles/text_tables.h"
 #include "tests/support/kernel.h"
 #include "tests/support/process.h"
 
@@ -56,7 +57,7 @@ TEST(ConfigStartup, SurvivesRandomDamage)
         cfg_CheckConfigType();
         cfg_ClearNvramTrailer();
         for (const char* name : {"A", "B", "Z"}) {
-            std::vector<std::uint32_t> words = wordsOf(name);
+            wordsOf(name);
             J581_PrintTableTID(name, 0);
             TID* tid = nullptr;
             create_table(nullptr, 3, 4, NVRAM_TBL, name, &tid);
@@ -102,6 +103,17 @@ TEST(ConfigStartup, NvramTablesSurviveARestartAndRamTablesComeBackEmpty)
     EXPECT_THAT(wordsOf("KEPT"), ElementsAre(3, 4));
     EXPECT_EQ(create_table(nullptr, 4, 4, RAM_TBL, "VOLATILE", &tid), DB_EXISTS);
     EXPECT_EQ(*locateRecord<be32>(tid), 0U);
+}
+
+TEST(ConfigStartup, ListedTablesDoWithoutTheirRamCopy)
+{
+    loadConfiguration(describeWords("FIRST", {1}) + describeWords("SKIPPED", {1}) + describeWords("LAST", {1}));
+    createWords("RUNTIME", NVRAM_TBL, 1);
+    embedText("ConfigInNvramTable", " \tfirst table\r\n#SKIPPED\nRUNTIME\nUNKNOWN\n\nLAST");
+    cfg_ConfigStayInNvram();
+    for (const auto& [name, stays] : {std::pair{"FIRST", true}, {"SKIPPED", false}, {"RUNTIME", false}, {"LAST", true}})
+        EXPECT_EQ((tableNamed(name)->control & USE_DATA_IN_NVRAM) != 0, stays) << name;
+    EXPECT_EQ(J581_VerifyDatabase(), 1);
 }
 
 TEST(ConfigStartup, DoesNotHideDamageToAnIdentifier)

@@ -1,0 +1,10 @@
+/// In the tests of the lower layers, the module carries only the texts that a test gives it.
+#pragma once
+
+#include <string>
+
+namespace test {
+
+void embedText(const std::string& name, std::string text);
+
+} // namespace test
