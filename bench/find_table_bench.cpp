@@ -19,7 +19,7 @@ double lookUp(int tableCount)
         names.push_back(formatted("%c%07d", i % 2 == 0 ? 'A' : 'Z', i));
         tables.push_back({names.back()});
     }
-    ::test::loadConfiguration("", tables);
+    test::loadConfiguration("", tables);
     std::ranges::shuffle(names, std::mt19937(1));
 
     std::size_t next = 0;

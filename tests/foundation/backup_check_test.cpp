@@ -12,14 +12,14 @@ constexpr char kPath[] = "/ram/config.bin";
 
 TEST(BackupCheck, SaysHowAFileDiffersFromMemory)
 {
-    const korva::test::Board board;
+    const test::Board board;
     EXPECT_EQ(cfg_TestConfigBackupFile(nullptr), 0x101);
 
     for (const auto& [description, headerSize] : {std::pair{"", 294}, {"partitions 2", 1366}}) {
-        ::test::loadConfiguration(description);
+        test::loadConfiguration(description);
         const std::string saved(fromAddress<char>(kConfigBase), cfg_GetConfigSize());
         const auto resultFor = [](const std::string& content) {
-            korva::test::putFile(kPath, content);
+            test::putFile(kPath, content);
             return cfg_TestConfigBackupFile(kPath);
         };
         EXPECT_EQ(resultFor(saved), 0);

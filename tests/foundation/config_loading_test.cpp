@@ -15,7 +15,7 @@
 #include <functional>
 
 using namespace korva;
-using namespace ::test;
+using namespace korva::test;
 using testing::ElementsAre;
 using testing::HasSubstr;
 

@@ -19,7 +19,7 @@
 #include <random>
 
 using namespace korva;
-using namespace ::test;
+using namespace korva::test;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;

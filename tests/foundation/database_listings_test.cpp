@@ -6,7 +6,7 @@
 #include "tests/support/console.h"
 
 using namespace korva;
-using namespace ::test;
+using namespace korva::test;
 using testing::AllOf;
 using testing::ContainsRegex;
 using testing::EndsWith;

@@ -11,7 +11,7 @@
 #include "tests/support/process.h"
 
 using namespace korva;
-using namespace ::test;
+using namespace korva::test;
 using testing::ElementsAre;
 
 namespace {

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 
 using namespace korva;
-using namespace ::test;
+using namespace korva::test;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::StartsWith;

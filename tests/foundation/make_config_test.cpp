@@ -3,7 +3,7 @@
 #include "tests/foundation/database_fixture.h"
 
 using namespace korva;
-using namespace ::test;
+using namespace korva::test;
 using testing::ElementsAre;
 using testing::HasSubstr;
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 using namespace korva;
-using namespace ::test;
+using namespace korva::test;
 using testing::ElementsAre;
 
 namespace {

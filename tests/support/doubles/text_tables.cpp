@@ -9,7 +9,7 @@ namespace {
 std::map<std::string, std::string> texts;
 }
 
-void test::embedText(const std::string& name, std::string text)
+void korva::test::embedText(const std::string& name, std::string text)
 {
     texts[name] = std::move(text);
 }

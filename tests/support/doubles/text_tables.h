@@ -3,8 +3,8 @@
 
 #include <string>
 
-namespace test {
+namespace korva::test {
 
 void embedText(const std::string& name, std::string text);
 
-} // namespace test
+} // namespace korva::test
