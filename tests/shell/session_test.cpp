@@ -89,7 +89,8 @@ TEST_F(Sessions, GuardsTurnCtrlCIntoAFlagOrIntoNothing)
         session.terminal().expect("-> ");
         EXPECT_EQ(probeAnswer, answer) << call;
     }
-    EXPECT_TRUE(eventually([&] { return session.ended(); }, 6 * kMinute)) << "the abort left auto-logout off";
+    os::taskDelay(6 * kMinute);
+    EXPECT_TRUE(session.ended()) << "the abort left auto-logout off";
 }
 
 TEST_F(Sessions, EndingASessionWaitsForAStepThatMustComplete)
