@@ -76,6 +76,9 @@ void SshSession::hangUp()
         --clients[static_cast<std::size_t>(service_)];
     if (terminal_)
         terminal_->hangUp();
+    // A command that waits for something else would not notice, and would keep every other user out.
+    if (os::shellNameGet(shell_))
+        spawn("ipssh_hangup", kSessionPriority, [shell = shell_] { os::shellTerminate(shell); });
 }
 
 void SshSession::wake()
@@ -103,12 +106,11 @@ void SshSession::run()
 
 void SshSession::runShell()
 {
-    os::ShellId shell{};
     const os::ShellConfig values{{"ROLE", std::to_string(accessLevel_)}, {"USER", userName_}};
-    if (os::shellGenericInit(values, nullptr, terminal_->fd(), &shell) != os::kOk)
+    if (os::shellGenericInit(values, nullptr, terminal_->fd(), &shell_) != os::kOk)
         return;
-    enterInPortTable(service_, terminal_->fd(), os::shellTaskGet(shell));
-    os::shellWaitForEnd(shell);
+    enterInPortTable(service_, terminal_->fd(), os::shellTaskGet(shell_));
+    os::shellWaitForEnd(shell_);
 }
 
 void SshSession::runMenus()

@@ -1,6 +1,7 @@
 /// The module's side of an SSH connection: the login, and the shell or the menus on a pseudo terminal.
 #pragma once
 
+#include "os/shell.h"
 #include "platform/host/kernel/scheduler.h"
 #include "platform/host/network/ssh_server.h"
 #include "platform/host/serial/terminals.h"
@@ -47,6 +48,7 @@ private:
     std::string userName_;
     std::int16_t accessLevel_ = 0;
     void* loginRecord_ = nullptr;
+    os::ShellId shell_ = os::ShellId::none;
     bool counted_ = false;
     bool ended_ = false;
     bool woken_ = false;
