@@ -8,7 +8,7 @@ import subprocess
 import termios
 
 import pytest
-from board import APPLICATION, INSTALLER, KERNEL, POWER_CUT, PROGRAM, korva_board, with_trailer
+from board import APPLICATION, BUILD, INSTALLER, KERNEL, POWER_CUT, PROGRAM, korva_board, with_trailer
 
 BANKS = ["/tffs0/primary", "/tffs0/secondary", "/user/primary", "/user/secondary"]
 
@@ -96,12 +96,54 @@ def test_the_terminal_is_restored(board, end):
     assert during != before == termios.tcgetattr(line)
 
 
-def test_changes_are_counted_through_resets(make_board):
-    """An old controller is updated in two phases, and each start writes a test file to /user."""
-    board = make_board("--bsp-rev", "1.4/0").deliver()
-    for change in range(1, 100):
-        run = board.copy("cut").run_to_end("--cut-power-at", change)
-        assert run.returncode == POWER_CUT and f"during change {change}" in run.stdout
-        if run.stdout.count("Booting") == 2:
-            return
-    pytest.fail("no cut fell into the second start")
+def test_changes_are_counted_through_resets(board):
+    # Each start makes three: it creates, writes and removes a test file on /user.
+    console = board.shell("--cut-power-at", 5)
+    c_shell(console)
+    console.send_line("reboot")
+    assert console.wait() == POWER_CUT and "during change 5" in console.rest
+    assert board.path("/user/test.txt").read_bytes() == b"/user/t"
+
+
+def c_shell(console):
+    """Switches to the kernel's C shell, and returns a function that runs a line there."""
+    console.command("eds")
+    console.command("c", prompt="-> ")
+    return lambda line: console.command(line, prompt="-> ")
+
+
+def test_an_unkicked_watchdog_resets_the_board_and_terminals_stay(board, shell):
+    port = board.attach("COM1")
+    board.put("/ram/left", b"behind")
+    call = c_shell(shell)
+    call("korvaSetBraxBaudRate 19200")
+    # The service kicks every two seconds, which is now too late.
+    shell.send_line("qfxWdtRebootAndWarningTimeSet 500000, 0")
+
+    greeting = shell.enter_shell()
+    assert "Booting /tffs0/primary" in greeting and "AE changed bbaud" not in greeting
+    assert not board.path("/ram/left").exists()
+    call = c_shell(shell)
+    assert call("qfxWdtRebootStatusGet 0x51F00000").value == 0
+    with open(board.directory / "nvram.bin", "rb") as nvram:
+        assert any(os.pread(nvram.fileno(), 4, 0x1F00000))
+    line = call('open "/tyCo/1", 2').value
+    call(f'fdprintf {line}, "still attached"')
+    port.expect("still attached")
+
+
+def test_the_starter_loads_a_configuration_only_into_blank_memory(board):
+    configuration = (BUILD / "examples/device.shx").read_bytes()
+    board.put("/user/device.shx", configuration[:200] + b"damaged" + configuration[200:])
+    console = board.applications()
+    assert "cannot load /user/device.shx" in console.greeting and console.greeting.count("Booting") == 1
+    console.power_off()
+
+    board.put("/user/device.shx", configuration)
+    for starts in (2, 1):
+        console = board.applications()
+        assert console.greeting.count("Booting") == starts and "WARNING" not in console.greeting
+        call = c_shell(console)
+        for process in ("Q983", "WIN+", "VRII"):
+            assert call(f'taskNameToId "{{1}}{process}"').value != 0
+        console.power_off()

@@ -1,6 +1,7 @@
 #include "platform/host/board/symbol_table.h"
 
 #include "os/symbols.h"
+#include "platform/host/board/elf_file.h"
 #include "platform/host/kernel/scheduler.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cxxabi.h>
 #include <deque>
 #include <fcntl.h>
-#include <link.h>
 #include <memory>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,7 +17,6 @@
 namespace host {
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
 using ElfSymbol = ElfW(Sym);
 
 struct Table {
@@ -25,16 +24,7 @@ struct Table {
     std::span<const char> names;
 };
 
-/// Empty unless the array lies within the file.
-template <typename T>
-std::span<const T> arrayAt(Bytes file, std::size_t offset, std::size_t count)
-{
-    if (offset > file.size() || offset % alignof(T) != 0 || count > (file.size() - offset) / sizeof(T))
-        return {};
-    return {reinterpret_cast<const T*>(file.data() + offset), count};
-}
-
-Table tableOf(Bytes file)
+Table tableOf(ElfFile file)
 {
     const auto header = arrayAt<ElfW(Ehdr)>(file, 0, 1);
     if (header.empty())
@@ -54,13 +44,13 @@ Table tableOf(Bytes file)
     return {};
 }
 
-Bytes ownFile()
+ElfFile ownFile()
 {
     const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
     const auto size = static_cast<std::size_t>(lseek(fd, 0, SEEK_END));
     const void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
-    return bytes == MAP_FAILED ? Bytes() : Bytes(static_cast<const std::uint8_t*>(bytes), size);
+    return bytes == MAP_FAILED ? ElfFile() : ElfFile(static_cast<const std::uint8_t*>(bytes), size);
 }
 
 std::deque<Table>& tables()
@@ -125,7 +115,7 @@ void forEachSymbol(const std::function<void(const ElfSymbol&, const char*)>& vis
 
 } // namespace
 
-void addSymbols(Bytes elfFile)
+void addSymbols(ElfFile elfFile)
 {
     tables().push_front(tableOf(elfFile));
 }

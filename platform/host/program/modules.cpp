@@ -1,11 +1,11 @@
 #include "platform/host/program/modules.h"
 
 #include "os/io.h"
+#include "platform/host/board/elf_file.h"
 #include "platform/host/kernel/address_space.h"
 #include "platform/host/kernel/sanitizer.h"
 
 #include <dlfcn.h>
-#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -31,6 +31,28 @@ int addSegments(dl_phdr_info* object, std::size_t /*size*/, void* path)
     return 1;
 }
 
+/// The host's loader would move the module elsewhere, and run its constructors there. What is no module for this host
+/// passes here, for the loader to refuse.
+bool addressesAreFree(ElfFile file)
+{
+    const auto header = arrayAt<ElfW(Ehdr)>(file, 0, 1);
+    if (header.empty() || header[0].e_phentsize != sizeof(ElfW(Phdr)))
+        return true;
+    for (const auto& segment : arrayAt<ElfW(Phdr)>(file, header[0].e_phoff, header[0].e_phnum)) {
+        if (segment.p_type != PT_LOAD)
+            continue;
+        const std::uintptr_t start = segment.p_vaddr - segment.p_vaddr % getpagesize();
+        const std::uintptr_t end = segment.p_vaddr + segment.p_memsz;
+        if (start == 0 || end > INT32_MAX)
+            return false;
+        void* place = reinterpret_cast<void*>(start);
+        if (mmap(place, end - start, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) != place)
+            return false;
+        munmap(place, end - start);
+    }
+    return true;
+}
+
 std::string loaderError(const std::string& path)
 {
     const std::string text = dlerror();
@@ -48,20 +70,17 @@ std::optional<std::string> loadModule(std::string_view image)
     const int fd = memfd_create("module", MFD_CLOEXEC);
     if (fd < 0 || write(fd, image.data(), image.size()) != static_cast<ssize_t>(image.size()))
         return "does not fit into memory";
-    std::string path = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
-    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL);
-    if (!handle)
-        return "cannot be loaded on this host" + loaderError(path);
-
-    const link_map* loaded = nullptr;
-    dlinfo(handle, RTLD_DI_LINKMAP, static_cast<void*>(&loaded));
-    if (loaded->l_addr != 0 || reinterpret_cast<std::uintptr_t>(loaded->l_ld) > INT32_MAX)
-        return "is not linked for a free address below 2 GiB";
-
     const void* copy = mmap(nullptr, image.size(), PROT_READ, MAP_SHARED, fd, 0);
     if (copy == MAP_FAILED)
         return "does not fit into memory";
-    addSymbols({static_cast<const std::uint8_t*>(copy), image.size()});
+    const ElfFile file(static_cast<const std::uint8_t*>(copy), image.size());
+    if (!addressesAreFree(file))
+        return "is not linked for a free address below 2 GiB";
+
+    std::string path = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
+    if (!dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL))
+        return "cannot be loaded on this host" + loaderError(path);
+    addSymbols(file);
     // A dump runs from one object into the next, which the address sanitizer would take for a fault.
     if (!kAddressSanitizer)
         dl_iterate_phdr(addSegments, &path);

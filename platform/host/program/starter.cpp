@@ -54,7 +54,7 @@ void start(const char* descriptorName)
 
 bool configurationIsBlank()
 {
-    return callModule("cfg_TestForDefaultedConfig") == 1;
+    return callModule("cfg_TestUserflag") == 0 || callModule("cfg_TestForDefaultedConfig") == 1;
 }
 
 /// A configuration takes effect with the next start, so after loading one this does not return.
