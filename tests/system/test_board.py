@@ -97,11 +97,11 @@ def test_the_terminal_is_restored(board, end):
 
 
 def test_changes_are_counted_through_resets(board):
-    # Each start makes three: it creates, writes and removes a test file on /user.
-    console = board.shell("--cut-power-at", 5)
+    # A start makes six: twice it creates, writes and removes a test file on /user.
+    console = board.shell("--cut-power-at", 8)
     c_shell(console)
     console.send_line("reboot")
-    assert console.wait() == POWER_CUT and "during change 5" in console.rest
+    assert console.wait() == POWER_CUT and "during change 8" in console.rest
     assert board.path("/user/test.txt").read_bytes() == b"/user/t"
 
 
@@ -137,13 +137,19 @@ def test_the_starter_loads_a_configuration_only_into_blank_memory(board):
     board.put("/user/device.shx", configuration[:200] + b"damaged" + configuration[200:])
     console = board.applications()
     assert "cannot load /user/device.shx" in console.greeting and console.greeting.count("Booting") == 1
+    assert "WIN+" not in console.command("qp").output
     console.power_off()
 
     board.put("/user/device.shx", configuration)
     for starts in (2, 1):
         console = board.applications()
         assert console.greeting.count("Booting") == starts and "WARNING" not in console.greeting
-        call = c_shell(console)
-        for process in ("Q983", "WIN+", "VRII"):
-            assert call(f'taskNameToId "{{1}}{process}"').value != 0
+        assert {"Q983", "WIN+", "VRII"} <= set(console.command("qp").output.split())
         console.power_off()
+
+
+def test_the_starter_gives_each_partition_its_data_service(board, tmp_path):
+    (tmp_path / "two.cfg").write_text("partitions 2\n")
+    subprocess.run([BUILD / "tools/make-config", tmp_path / "two.cfg", "-o", board.path("/user/device.shx")], check=True)
+    call = c_shell(board.applications())
+    assert call('taskNameToId "{1}WIN+"').value != 0 != call('taskNameToId "{2}WIN+"').value

@@ -52,9 +52,15 @@ void start(const char* descriptorName)
     start(findSymbol<const void>(descriptorName), descriptorName);
 }
 
+bool hasConfiguration()
+{
+    return callModule("cfg_TestUserflag") == 1;
+}
+
+/// The built-in default is no reason to pass over the customer's file.
 bool configurationIsBlank()
 {
-    return callModule("cfg_TestUserflag") == 0 || callModule("cfg_TestForDefaultedConfig") == 1;
+    return !hasConfiguration() || callModule("cfg_TestForDefaultedConfig") == 1;
 }
 
 /// A configuration takes effect with the next start, so after loading one this does not return.
@@ -154,9 +160,12 @@ void startApplications()
 
     callModule("J685_SynchPasswordFileAndTable");
     callModule("J685_Add_Password_File_Users");
-    startInEveryPartition("WIN");
-    startOtherModules();
-    start("q935_SPAWN");
+    // These keep their state in the database, which needs a configuration to hang on.
+    if (hasConfiguration()) {
+        startInEveryPartition("WIN");
+        startOtherModules();
+        start("q935_SPAWN");
+    }
     if (setting("ssh.ports"))
         startSshServer();
     os::puts("Applications started");
