@@ -18,6 +18,13 @@ def assert_refused(run, reason):
     assert len(run.stdout.splitlines()) == 1 and reason in run.stdout
 
 
+def c_shell(console):
+    """Switches to the kernel's C shell, and returns a function that runs a line there."""
+    console.command("eds")
+    console.command("c", prompt="-> ")
+    return lambda line: console.command(line, prompt="-> ")
+
+
 def test_bad_requests_get_one_line(make_board, tmp_path):
     directory = make_board().directory
     for arguments, reason in [
@@ -76,8 +83,6 @@ def test_what_this_host_cannot_load_is_not_run(board, tmp_path):
 
 def test_a_directory_serves_one_board_at_a_time(board, shell):
     assert_refused(board.run_to_end(), "in use by another board")
-    version = shell.command("ver").output
-    assert "AutoExtract version: v1.80 - 8db35a (Nov 10 2018 - 21:29:27)" in version and "BSP version: 1.6/2" in version
     shell.power_off()
     board.shell().power_off()
 
@@ -105,11 +110,13 @@ def test_changes_are_counted_through_resets(board):
     assert board.path("/user/test.txt").read_bytes() == b"/user/t"
 
 
-def c_shell(console):
-    """Switches to the kernel's C shell, and returns a function that runs a line there."""
-    console.command("eds")
-    console.command("c", prompt="-> ")
-    return lambda line: console.command(line, prompt="-> ")
+def test_the_version_report_names_the_installed_firmware(shell):
+    call = c_shell(shell)
+    identity = "AutoExtract version: v1.80 - 8db35a (Nov 10 2018 - 21:29:27)\n"
+    short = call("korvaSwVersion 1, 0")
+    assert short.output.startswith(identity + "value") and short.value == -1
+    detailed = call("korvaSwVersion 0, 1").output
+    assert detailed.startswith(identity) and "BSP version: 1.6/2\n" in detailed and "BRAX: 1.0.631-0002\n" in detailed
 
 
 def test_an_unkicked_watchdog_resets_the_board_and_terminals_stay(board, shell):
