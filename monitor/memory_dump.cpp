@@ -6,7 +6,7 @@
 #include "monitor/config_image.h"
 #include "monitor/hex_line.h"
 #include "monitor/memory_commands.h"
-#include "monitor/security/user_record.h"
+#include "monitor/security/login.h"
 #include "monitor/upcalls.h"
 #include "os/memory.h"
 
@@ -62,6 +62,14 @@ void hideConfirmationPasswords(std::span<const std::uint8_t> data, Areas& areas)
         areas.push_back(data.subspan(offsetof(Record, confirmationPassword), sizeof Record::confirmationPassword));
 }
 
+template <typename Record>
+void hideInLoginCopy(int (*copy)(const Record** rows), Areas& areas)
+{
+    const Record* rows = nullptr;
+    const std::size_t count = copy(&rows);
+    hideConfirmationPasswords<Record>({reinterpret_cast<const std::uint8_t*>(rows), count * sizeof(Record)}, areas);
+}
+
 void hideSecrets(const TID& table, Areas& areas)
 {
     const std::string_view name = fieldText(table.table_name);
@@ -79,13 +87,18 @@ void hideSecrets(const TID& table, Areas& areas)
 Areas hiddenAreas()
 {
     Areas areas;
-    if (accessLevel() != AccessLevel::readWrite)
-        for (TID* root : treeRoots())
-            walkTree(root, TreeOrder::byName, [&](const TID& table) { hideSecrets(table, areas); });
+    if (accessLevel() == AccessLevel::readWrite)
+        return areas;
+
+    for (TID* root : treeRoots())
+        walkTree(root, TreeOrder::byName, [&](const TID& table) { hideSecrets(table, areas); });
+    hideInLoginCopy(J779_Security_Available, areas);
+    hideInLoginCopy(J779_RADIUS_Roles_Available, areas);
     return areas;
 }
 
-void showLine(const DumpFormat& format, std::uint32_t address, std::span<const std::uint8_t> memory, const Areas& hidden)
+void showLine(const DumpFormat& format, std::uint32_t address, std::span<const std::uint8_t> memory,
+              const Areas& hidden)
 {
     std::vector<std::uint8_t> bytes;
     for (const std::uint8_t& byte : memory) {

@@ -62,7 +62,7 @@ bool isDirectory(const char* path)
 std::optional<std::uint32_t> sizeOfFile(int fd)
 {
     os::FileStatus status{};
-    if (os::fstat(fd, &status) != os::kOk)
+    if (os::fstat(fd, &status) != os::kOk || status.isDirectory)
         return std::nullopt;
     return status.size;
 }

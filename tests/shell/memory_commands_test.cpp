@@ -2,7 +2,7 @@
 #include "foundation/database/table_data.h"
 #include "foundation/database/tables.h"
 #include "foundation/support/text.h"
-#include "monitor/security/user_record.h"
+#include "monitor/security/login.h"
 #include "tests/shell/script.h"
 #include "tests/support/board.h"
 
@@ -32,9 +32,8 @@ TEST(Dump, ShowsBigEndianItemsInEachFormat)
     loadConfiguration();
     std::memcpy(fromAddress<char>(kScratch), "\x3f\xf8\0\0\0\0\0\0KORVA~\x7f\x80%s", 18);
     expectDialogue({
-        {"d 50f00000 50f00012",
-         "50F00000  3f f8 00 00 00 00 00 00  4b 4f 52 56 41 7e 7f 80  ?.......KORVA~..\n"
-         "50F00010  25 73                                             %s\n"},
+        {"d 50f00000 50f00012", "50F00000  3f f8 00 00 00 00 00 00  4b 4f 52 56 41 7e 7f 80  ?.......KORVA~..\n"
+                                "50F00010  25 73                                             %s\n"},
         {"d /w 50f00008 50f0000d", "50F00008  4B4F 5256                                 KORV\n"},
         {"d /L 50f00000 50f00004", "50F00000  3FF80000                              ?...\n"},
         {"d /f 50f00000 50f00004", StartsWith("50F00000   1.9375e+00  ")},
@@ -81,8 +80,9 @@ TEST(Dump, HidesPasswordsAndKeysBelowReadWrite)
     setText(user.confirmationPassword, "zzzzzzzzzzzzzzzzzzzzz");
     std::array<char, 20> secret{};
     secret.fill('z');
-    loadConfiguration("partitions 2", {tableOf("Q935SHAD", std::vector{secret}), tableOf("SSH_RSAS", std::vector{secret}),
-                                       tableOf("SSH_DSAS", std::vector{secret}), tableOf("Q935USER", std::vector{user})});
+    loadConfiguration("partitions 2",
+                      {tableOf("Q935SHAD", std::vector{secret}), tableOf("SSH_RSAS", std::vector{secret}),
+                       tableOf("SSH_DSAS", std::vector{secret}), tableOf("Q935USER", std::vector{user})});
 
     for (const char* name : {"Q935SHAD", "SSH_RSAS", "SSH_DSAS", "Q935USER"}) {
         for (const auto data : {storedData(table(name)), liveData(table(name))}) {
@@ -90,6 +90,7 @@ TEST(Dump, HidesPasswordsAndKeysBelowReadWrite)
             EXPECT_THAT(dumpOf(data, AccessLevel::maintenance), Not(ContainsRegex("z| 7a "))) << name;
         }
     }
+    EXPECT_THAT(dumpOf(recordBytes(configuredUsers().front()), AccessLevel::maintenance), Not(ContainsRegex("z| 7a ")));
     const auto edge = storedData(table("Q935USER")).subspan(offsetof(UserRecord, confirmationPassword) - 2, 4);
     EXPECT_THAT(dumpOf(edge, AccessLevel::maintenance), HasSubstr(" 00 00 ff ff "));
 }

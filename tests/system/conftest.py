@@ -3,6 +3,7 @@ import shutil
 
 import pytest
 from board import Board
+from ssh import SshBoard
 
 
 @pytest.fixture
@@ -34,3 +35,11 @@ def board(make_board):
 def shell(board):
     """The console of that board, at the maintenance shell's prompt."""
     return board.shell()
+
+
+@pytest.fixture
+def ssh(board):
+    """That board with the sample configuration, ready to be powered on with its SSH server."""
+    server = SshBoard(board)
+    yield server
+    server.close()

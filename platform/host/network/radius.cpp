@@ -123,16 +123,24 @@ bool radiusConfigured()
     return !setting("radius.server").value_or("").empty();
 }
 
-std::optional<os::AuthReply> radiusLogin(const std::string& name, const std::string& password)
+std::optional<os::AuthReply> radiusLogin(std::string_view name, std::string_view password)
 {
     // The library would cut a longer password short.
     const auto server = configuredServer();
     if (!server || name.empty() || password.empty() || password.size() > AUTH_PASS_LEN)
         return std::nullopt;
 
-    const auto reply = std::make_shared<std::optional<os::AuthReply>>();
-    runOffBoard([=] { *reply = ask(*server, name, password); });
-    return *reply;
+    // The password is copied straight to the host's heap: the task's stack is the board's memory, and can be dumped.
+    struct Exchange {
+        std::string name;
+        std::string password;
+        std::optional<os::AuthReply> reply;
+    };
+    const auto exchange = std::make_shared<Exchange>();
+    exchange->name = name;
+    exchange->password = password;
+    runOffBoard([=] { exchange->reply = ask(*server, exchange->name, exchange->password); });
+    return exchange->reply;
 }
 
 } // namespace host

@@ -5,7 +5,7 @@
 #include "os/network.h"
 
 #include <optional>
-#include <string>
+#include <string_view>
 
 namespace host {
 
@@ -13,6 +13,6 @@ namespace host {
 bool radiusConfigured();
 
 /// Nothing unless the server accepts. Only the calling task waits.
-std::optional<os::AuthReply> radiusLogin(const std::string& name, const std::string& password);
+std::optional<os::AuthReply> radiusLogin(std::string_view name, std::string_view password);
 
 } // namespace host

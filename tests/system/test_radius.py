@@ -1,0 +1,132 @@
+import shutil
+import socket
+
+import pexpect
+import pytest
+from board import TIMEOUT
+from ssh import FIRST_PASSWORD
+
+SECRET = "shared-secret"
+PASSWORD = "from-the-server"
+
+DICTIONARY = """
+VENDOR Korva 7394
+ATTRIBUTE Korva-Role 1 octets Korva
+"""
+
+SERVER = """
+logdir = {directory}
+run_dir = {directory}
+security {{
+    reject_delay = 0
+}}
+client board {{
+    ipaddr = 127.0.0.1
+    secret = {secret}
+}}
+modules {{
+    files {{
+        filename = {directory}/users
+    }}
+    pap {{
+    }}
+}}
+server default {{
+    listen {{
+        type = auth
+        ipaddr = 127.0.0.1
+        port = {port}
+    }}
+    authorize {{
+        files
+        pap
+    }}
+    authenticate {{
+        pap
+    }}
+}}
+"""
+
+# Name, what the server replies with, and the level that this gives with the sample configuration.
+USERS = [
+    ("vera", "Korva-Role = 0x00000001", "Read Only"),
+    ("sam", 'Reply-Message = "Hello", Korva-Role = 0x00000002', "Maintenance"),
+    ("ada", "Korva-Role = 0x00000003", "Read/Write"),
+    ("ursula", "Korva-Role = 0x00000009", None),
+    ("stranger", "", None),
+    ("viewer", "", "Read Only"),
+    ("service", "Korva-Role = 0xffffffff", None),
+    ("admin", "Korva-Role = 0x03", None),
+]
+
+
+@pytest.fixture
+def silent_server():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as server:
+        server.bind(("127.0.0.1", 0))
+        server.settimeout(TIMEOUT)
+        yield server
+
+
+@pytest.fixture
+def freeradius(tmp_path, silent_server):
+    """The port of a FreeRADIUS that knows `USERS`."""
+    port = silent_server.getsockname()[1]
+    silent_server.close()
+
+    directory = tmp_path / "radius"
+    directory.mkdir(mode=0o700)
+    (directory / "dictionary").write_text(DICTIONARY)
+    (directory / "radiusd.conf").write_text(SERVER.format(directory=directory, secret=SECRET, port=port))
+    entries = [f'{name} Cleartext-Password := "{PASSWORD}"\n\t{reply}\n\n' for name, reply, _ in USERS]
+    (directory / "users").write_text("".join(entries))
+    for path in directory.iterdir():
+        path.chmod(0o600)
+
+    program = shutil.which("freeradius") or "/usr/sbin/freeradius"
+    server = pexpect.spawn(program, ["-f", "-s", "-l", "stdout", "-d", str(directory)], timeout=TIMEOUT)
+    try:
+        server.expect_exact("Ready to process requests")
+        yield port
+    finally:
+        server.close(force=True)
+
+
+def power_on(ssh, port, secret=SECRET, timeout=1):
+    settings = {"server": f"127.0.0.1:{port}", "secret": secret, "timeout": timeout, "retries": 0}
+    for name, value in settings.items():
+        ssh.board.set(f"radius.{name}", value)
+    return ssh.power_on()
+
+
+def test_the_servers_role_gives_the_level(ssh, freeradius):
+    power_on(ssh, freeradius, timeout=10)
+    assert [(name, reply, ssh.access_level(name, PASSWORD)) for name, reply, _ in USERS] == USERS
+    assert ssh.access_level("ada", "wrong") is None
+
+
+def test_a_server_with_another_secret_admits_nobody(ssh, freeradius):
+    assert power_on(ssh, freeradius, secret="another").access_level("ada", PASSWORD) is None
+
+
+def test_local_passwords_count_only_while_the_window_is_open(ssh, freeradius):
+    power_on(ssh, freeradius)
+    assert ssh.access_level("admin", FIRST_PASSWORD) is None
+
+    assert ssh.console.command("ela 600").value == 0
+    assert ssh.access_level("admin", FIRST_PASSWORD) == "Read/Write"
+    assert ssh.access_level("admin", "wrong") is None
+
+    assert ssh.console.command("ela /c").value == 0
+    assert ssh.access_level("admin", FIRST_PASSWORD) is None
+
+
+def test_a_silent_server_fails_the_login_and_the_board_goes_on_meanwhile(ssh, silent_server):
+    power_on(ssh, silent_server.getsockname()[1], timeout=4)
+    client = ssh.connect("admin", FIRST_PASSWORD)
+    assert FIRST_PASSWORD.encode() not in silent_server.recv(4096)
+
+    # The connection is only there for as long as the login waits.
+    assert "ESTABLISHED" in ssh.console.command("netstat").output
+    assert client.stream.expect_exact(["Permission denied", pexpect.TIMEOUT], timeout=0) == 1
+    client.expect("Permission denied")

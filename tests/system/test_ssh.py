@@ -1,0 +1,94 @@
+import signal
+import socket
+
+import pexpect
+from board import PROMPT
+from ssh import FIRST_PASSWORD, log_out
+
+NEW_PASSWORD = "Qx7-Zebra!"
+ALREADY_ACTIVE = "KORV Shell is already active. Cannot start another instance."
+
+
+def change_password(terminal, user, password):
+    result = terminal.command(f"passwd {user}", ("New password: ", password), ("Re-enter new password: ", password))
+    assert result.value == 0, result.output
+    return result.output
+
+
+def test_only_the_right_password_logs_in_and_gives_the_users_level(ssh):
+    ssh.power_on()
+    stored = ssh.board.path("/tffs0/Q935SHAD").read_text().splitlines()[-1].split(":")
+    logins = [
+        ("viewer", FIRST_PASSWORD, "Read Only"),
+        ("service", FIRST_PASSWORD, "Maintenance"),
+        ("admin", FIRST_PASSWORD, "Read/Write"),
+        ("admin", "wrong", None),
+        (stored[0], stored[1], None),
+        ("nobody", FIRST_PASSWORD, None),
+        ("recover", "quoblt", None),
+    ]
+    assert [(user, password, ssh.access_level(user, password)) for user, password, _ in logins] == logins
+
+
+def test_a_changed_password_holds_at_once_and_is_kept_nowhere_in_the_clear(ssh):
+    admin = ssh.power_on().shell("admin")
+    shown = change_password(admin, "viewer", NEW_PASSWORD)
+    log_out(admin)
+    assert ssh.access_level("viewer", FIRST_PASSWORD) is None
+    assert ssh.access_level("admin", NEW_PASSWORD) is None
+
+    viewer = ssh.shell("viewer", NEW_PASSWORD)
+    for line in ["el /p", "ul", "dir /d Q935SHAD", "ft Q935SHAD", "df /tffs0/Q935SHAD"]:
+        shown += viewer.command(line).output
+    shown += ssh.console.command("ac").output
+    ssh.console.power_off()
+
+    hashes = [line.split(":")[1][:44] for line in ssh.board.path("/tffs0/Q935SHAD").read_text().splitlines()]
+    assert not [secret for secret in [NEW_PASSWORD, *hashes] if secret in shown]
+    files = [path for path in ssh.board.directory.rglob("*") if path.is_file()]
+    assert not [path for path in files if NEW_PASSWORD.encode() in path.read_bytes()]
+
+
+def test_one_shell_at_a_time_and_a_killed_client_frees_it(ssh):
+    first = ssh.power_on().shell("service")
+    second = ssh.connect("admin")
+    second.expect(ALREADY_ACTIVE)
+    second.stream.expect(pexpect.EOF)
+    assert "Maintenance" in first.command("ac").output
+    assert ssh.console.command("netstat").output.count("ESTABLISHED") >= 1
+
+    first.send_line("ping localhost 32000")
+    first.expect("Reply from")
+    first.stream.kill(signal.SIGKILL)
+    # A refused login takes a second, which is as long as the ping needs to notice.
+    for _ in range(10):
+        if ssh.connect("admin").stream.expect_exact([PROMPT, pexpect.EOF]) == 0:
+            return
+    raise AssertionError("the shell stays locked")
+
+
+def test_the_host_key_and_the_passwords_outlive_a_reset_and_the_loss_of_either_copy(ssh):
+    ssh.power_on()
+    change_password(ssh.console, "admin", NEW_PASSWORD)
+    assert ssh.access_level("admin", NEW_PASSWORD) == "Read/Write"
+
+    ssh.console.power_off()
+    for path in ["/tffs0/Q935SHAD", "/tffs0/pkey_db/default_rsa"]:
+        ssh.board.path(path).unlink()
+    assert ssh.power_on().access_level("admin", NEW_PASSWORD) == "Read/Write"
+
+    ssh.console.power_off()
+    with open(ssh.board.directory / "nvram.bin", "r+b") as memory:
+        memory.write(bytes(1024 * 1024))
+    assert ssh.power_on().access_level("admin", NEW_PASSWORD) == "Read/Write"
+
+
+def test_silent_and_babbling_peers_hold_nobody_up(ssh):
+    ssh.power_on()
+    address = ("127.0.0.1", ssh.shell_port)
+    with socket.create_connection(address), socket.create_connection(address) as babbler:
+        babbler.sendall(b"SSH-2.0-x\r\n" + bytes(range(256)) * 64)
+        client = ssh.shell("viewer")
+        # More output than the terminal holds, behind more input than it holds.
+        client.send("help\r" * 40 + "ac\r")
+        assert client.expect("Access level is Read Only.").count("Show Pending Task Info") == 40
