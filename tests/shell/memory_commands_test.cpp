@@ -1,6 +1,7 @@
 #include "foundation/config/config_memory.h"
 #include "foundation/database/table_data.h"
 #include "foundation/database/tables.h"
+#include "foundation/memory/heap.h"
 #include "foundation/support/text.h"
 #include "monitor/security/login.h"
 #include "tests/shell/script.h"
