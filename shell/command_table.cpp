@@ -51,6 +51,7 @@ constexpr CommandEntry kCommands[] = {
     {"rp", rpCommandFunc, readWrite, "Resume process", "rp (pid | pname)"},
     {"rstrcfg", rstrcfgCommandFunc, readWrite, "Restore config from file", "rstrcfg [filename]"},
     {"rx", rxCommandFunc, readWrite, "Request exchange", "rx (xid | xname)"},
+    {"rz", rzCommandFunc, maintenance, "ZModem download", "rz [(/vlevel /mtimeout /ctimeout /wwindow)]"},
     {"si", siCommandFunc, anyone, "Display system information", "si [/f]"},
     {"sip", sipCommandFunc, anyone, "Show standby IP", "sip [{A|B}]"},
     {"sp", spCommandFunc, maintenance, "Suspend process", "sp [pid | pname]"},

@@ -49,6 +49,9 @@ CommandHandler bkucfgCommandFunc, rstrcfgCommandFunc;
 // network.cpp
 CommandHandler arpCommandFunc, ifinfCommandFunc, netstatCommandFunc, pingCommandFunc, routeCommandFunc;
 
+// file_reception.cpp
+CommandHandler rzCommandFunc;
+
 // help.cpp
 CommandHandler helpCommandFunc;
 

@@ -1,0 +1,240 @@
+#include "monitor/transfer/zmodem/receiver.h"
+
+#include "foundation/support/file.h"
+#include "foundation/support/text.h"
+#include "foundation/system/error_log.h"
+#include "monitor/transfer/decompression.h"
+#include "monitor/transfer/zmodem/receiver_link.h"
+
+namespace korva::zmodem {
+namespace {
+
+constexpr int kStartAttempts = 3;
+constexpr int kErrorBudget = 5;
+constexpr std::size_t kLongestAttention = 32;
+/// Full duplex, overlapped I/O, break. Never the 32-bit CRC.
+constexpr std::uint8_t kAbilities = 0x07;
+constexpr std::uint32_t kUnlimitedSpace = 0xFFFFFFFF;
+constexpr std::uint32_t kUnknownLength = 2'000'000'000;
+constexpr const char* kPersistentError = "ZModem: Persistent CRC or other ERROR";
+
+std::string_view asText(std::span<const std::uint8_t> bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+class Receiver {
+public:
+    explicit Receiver(ReceiverLink& link) : link_(link) {}
+
+    Outcome J697_Zmodem_Rxfiles()
+    {
+        int next = J697_Zmodem_Tryz();
+        if (next == kInterrupted)
+            return Outcome::interrupted;
+        while (next == ZFILE && J697_Zmodem_Rxfile())
+            next = J697_Zmodem_Tryz();
+        return next == ZCOMPL ? Outcome::done : Outcome::failed;
+    }
+
+private:
+    enum class Step { askForData, awaitHeader, fileDone, failed };
+
+    /// ZFILE with its information in the link's data, ZCOMPL, `kInterrupted` or `kError`.
+    int J697_Zmodem_Tryz()
+    {
+        for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+            const std::uint8_t escaping = link_.controlsAreEscaped ? kEscapeControls : 0;
+            link_.J697_Zmodem_Sxhexhdr(ZRINIT, {.zf0 = static_cast<std::uint8_t>(kAbilities | escaping)});
+            if (const std::optional<int> result = awaitOffer())
+                return *result;
+        }
+        return kError;
+    }
+
+    /// Nothing when it takes another ZRINIT.
+    std::optional<int> awaitOffer()
+    {
+        for (;;) {
+            switch (link_.J697_Zmodem_Gethdr(true)) {
+            case ZSINIT:
+                takeSenderOptions();
+                break;
+            case ZFILE:
+                conversion_ = link_.header.zf0;
+                if (link_.J697_Zmodem_Rxdata(kLongestSubpacket) == ZCRCW)
+                    return ZFILE;
+                link_.J697_Zmodem_Sxhexhdr(ZNAK, {});
+                break;
+            case ZFREECNT:
+                link_.J697_Zmodem_Sxhexhdr(ZACK, Header::at(kUnlimitedSpace));
+                break;
+            case ZCOMPL:
+                break;
+            case ZFIN:
+                link_.J697_Zmodem_Sxhexhdr(ZFIN, {});
+                return ZCOMPL;
+            case kInterrupted:
+                return kInterrupted;
+            case ZCOMMAND:
+                logNotImplemented("ZCOMMAND command uploads");
+                return kError;
+            case ZCAN:
+                return kError;
+            default:
+                return std::nullopt;
+            }
+        }
+    }
+
+    void takeSenderOptions()
+    {
+        link_.controlsAreEscaped = (link_.header.zf0 & kEscapeControls) != 0;
+        if (link_.J697_Zmodem_Rxdata(kLongestAttention) != ZCRCW) {
+            link_.J697_Zmodem_Sxhexhdr(ZNAK, {});
+            return;
+        }
+        attention_ = fieldText(asText(link_.data()));
+        link_.J697_Zmodem_Sxhexhdr(ZACK, Header::at(1));
+    }
+
+    /// Takes the name from the file's information. False when the file is refused.
+    bool J697_Zmodem_Processhdr()
+    {
+        const std::string_view information = asText(link_.data());
+        const std::string sentName(fieldText(information));
+        if (link_.verbose()) {
+            const std::string_view fields =
+                fieldText(information.substr(std::min(sentName.size() + 1, information.size())));
+            _kernel_error_log_fmt("ZModem: Downloading file(%s) bytesleft(%u)", sentName.c_str(),
+                                  parseUnsigned(fields.substr(0, fields.find(' '))).value_or(kUnknownLength));
+        }
+
+        name_ = upperCase(sentName.substr(sentName.find_last_of("/\\") + 1));
+        if (name_.ends_with(kCompressedExtension)) {
+            _kernel_error_log("ZModem: Insufficient PRAM for compressed data storage");
+            return false;
+        }
+        if (conversion_ == kConvertResume) {
+            logNotImplemented("Crash recovery");
+            return false;
+        }
+        return !name_.empty() && name_ != "." && name_ != "..";
+    }
+
+    /// False ends the whole transfer.
+    bool J697_Zmodem_Rxfile()
+    {
+        if (!J697_Zmodem_Processhdr())
+            return false;
+        file_ = File::forWriting(("/ram/" + name_).c_str());
+        received_ = 0;
+        errorsLeft_ = kErrorBudget;
+
+        Step step = file_ ? Step::askForData : Step::failed;
+        while (step == Step::askForData || step == Step::awaitHeader) {
+            if (step == Step::askForData)
+                link_.J697_Zmodem_Sxhexhdr(ZRPOS, Header::at(received_));
+            step = actOnHeader();
+        }
+        return file_.close() && step == Step::fileDone;
+    }
+
+    Step actOnHeader()
+    {
+        const int type = link_.J697_Zmodem_Gethdr(false);
+        const bool inPlace = link_.header.position() == received_;
+        switch (type) {
+        case ZDATA:
+            return inPlace ? receiveData() : recover("ZModem: Data has bad addr", true);
+        case ZEOF:
+            return inPlace ? Step::fileDone : Step::awaitHeader;
+        case ZFILE:
+            link_.J697_Zmodem_Rxdata(kLongestSubpacket);
+            return Step::askForData;
+        case ZSKIP:
+            _kernel_error_log("ZModem: Sender SKIPPED file");
+            return Step::fileDone;
+        case ZNAK:
+            return recover("ZModem: Received ZNAK", false);
+        case ZCAN:
+        case kTimeout:
+        case kError:
+            return afterFailure(type);
+        default:
+            const std::string complaint = formatted("ZModem: Wrong header:%d", type);
+            _kernel_error_log(complaint.c_str());
+            return recover(complaint.c_str(), false);
+        }
+    }
+
+    Step receiveData()
+    {
+        for (;;) {
+            if (link_.verbose())
+                _kernel_error_log_fmt("ZModem: Total bytes downloaded for this file: %u", received_);
+            const int end = link_.J697_Zmodem_Rxdata(kLongestSubpacket);
+            if (end < ZCRCE)
+                return afterFailure(end);
+            if (!J697_Zmodem_Putsec())
+                return Step::failed;
+
+            errorsLeft_ = kErrorBudget;
+            if (end == ZCRCW || end == ZCRCG)
+                link_.J697_Zmodem_Write(XON);
+            if (end == ZCRCW || end == ZCRCQ)
+                link_.J697_Zmodem_Sxhexhdr(ZACK, Header::at(received_));
+            if (end == ZCRCW || end == ZCRCE)
+                return Step::awaitHeader;
+        }
+    }
+
+    bool J697_Zmodem_Putsec()
+    {
+        if (!file_.write(link_.data())) {
+            os::printf("ZPS: file %s write failed\n", name_.c_str());
+            _kernel_error_log(kDownloadFailed);
+            return false;
+        }
+        received_ += link_.data().size();
+        return true;
+    }
+
+    Step afterFailure(int failure)
+    {
+        if (failure != ZCAN)
+            return recover(failure == kTimeout ? kReadTimeout : kPersistentError, failure != kTimeout);
+        _kernel_error_log(kSenderCancelled);
+        return Step::failed;
+    }
+
+    /// Spends one error. The complaint is logged when there was none left.
+    Step recover(const char* complaint, bool interruptSender)
+    {
+        if (errorsLeft_-- == 0) {
+            _kernel_error_log(complaint);
+            return Step::failed;
+        }
+        if (interruptSender)
+            link_.J697_Zmodem_Putstr(attention_);
+        link_.J697_Zmodem_FlusGarbage();
+        return Step::askForData;
+    }
+
+    ReceiverLink& link_;
+    std::string attention_;
+    std::uint8_t conversion_ = 0;
+    std::string name_;
+    File file_;
+    std::uint32_t received_ = 0;
+    int errorsLeft_ = 0;
+};
+
+} // namespace
+
+Outcome receiveFiles(ReceiverLink& link)
+{
+    return Receiver(link).J697_Zmodem_Rxfiles();
+}
+
+} // namespace korva::zmodem

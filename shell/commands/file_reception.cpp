@@ -1,0 +1,48 @@
+#include "monitor/transfer/zmodem/receiver.h"
+#include "monitor/upcalls.h"
+#include "shell/arguments.h"
+#include "shell/commands/handlers.h"
+#include "shell/worker.h"
+
+#include <algorithm>
+
+namespace korva {
+namespace {
+
+constexpr int kWorkerPriority = 199;
+constexpr std::size_t kMostOptions = 5;
+
+bool isOption(const char* argument)
+{
+    const int letter = J685_Get_Switch(argument);
+    return letter != kNotASwitch && std::string_view("CMTVW").find(static_cast<char>(letter)) != std::string_view::npos;
+}
+
+CommandStatus RZ(Arguments arguments)
+{
+    if (!std::ranges::all_of(arguments.subspan(1), isOption))
+        return kInvalidSwitch;
+
+    const AutoLogoutSuspended patient;
+    switch (runWorker('R', kWorkerPriority, J685_Zmodem_Download, arguments).failure) {
+    case WorkerFailure::spawn:
+        return fail(kCommandError, "RZ: spawn_p J685_Zmodem_Download failed");
+    case WorkerFailure::activation:
+        return fail(kCommandError, "RZ: activate_p J685_Zmodem_Download failed");
+    case WorkerFailure::none:
+        break;
+    }
+    os::puts("");
+    return kSuccess;
+}
+
+} // namespace
+
+CommandStatus rzCommandFunc(Arguments arguments)
+{
+    if (refusedOverNetwork("RZ"))
+        return kSuccess;
+    return arguments.size() > 1 + kMostOptions ? kCommandError : RZ(arguments);
+}
+
+} // namespace korva
