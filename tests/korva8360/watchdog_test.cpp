@@ -20,7 +20,7 @@ void countWarning(void* /*argument*/)
     warningsAtTaskLevel += os::intContext() ? 0 : 1;
 }
 
-namespace korva::test {
+namespace test {
 namespace {
 
 using test::takeConsoleOutput;
@@ -174,5 +174,5 @@ TEST(WatchdogDriver, OfAnotherVersionIsNotUsed)
 }
 
 } // namespace
-} // namespace korva::test
+} // namespace test
 } // namespace korva

@@ -22,7 +22,7 @@ extern "C" int probePlain()
     return 42;
 }
 
-namespace korva::test {
+namespace test {
 namespace {
 
 TEST(SymbolTable, FindsBothLinkagesByPlainName)
@@ -74,5 +74,5 @@ TEST(Fpga, TheSecondsBelongToTheMicrosecondsReadBefore)
 }
 
 } // namespace
-} // namespace korva::test
+} // namespace test
 } // namespace korva

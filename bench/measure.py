@@ -1,0 +1,20 @@
+"""What the benchmarks that drive the board share. Importing this puts the tests' board fixtures within reach."""
+
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "system"))
+
+
+def seconds_of(action):
+    start = time.perf_counter()
+    action()
+    return time.perf_counter() - start
+
+
+def report(measure, value, reference, reference_value, limit, unit="s"):
+    """Prints one row of the table, and returns whether the ratio is within its limit."""
+    ratio = value / reference_value
+    print(f"| {measure} | {value:.3f} {unit} | {reference} | {reference_value:.3f} {unit} | {ratio:.2f} | {limit:.2f} |")
+    return ratio <= limit
