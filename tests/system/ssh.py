@@ -14,7 +14,7 @@ class SshBoard:
         self.board = board
         self.menus_port, self.shell_port = free_ports(2)
         self._clients = []
-        board.put("/tffs0/device.shx", SAMPLE_CONFIGURATION)
+        board.put("/user/device.shx", SAMPLE_CONFIGURATION)
 
     def power_on(self, *options):
         ports = f"{self.menus_port},{self.shell_port}"

@@ -6,7 +6,7 @@ import pytest
 from board import TIMEOUT
 from ssh import FIRST_PASSWORD
 
-SECRET = "shared-secret"
+SECRET = "a shared: secret"
 PASSWORD = "from-the-server"
 
 DICTIONARY = """
@@ -22,7 +22,7 @@ security {{
 }}
 client board {{
     ipaddr = 127.0.0.1
-    secret = {secret}
+    secret = "{secret}"
 }}
 modules {{
     files {{

@@ -17,7 +17,7 @@ def change_password(terminal, user, password):
 
 def test_only_the_right_password_logs_in_and_gives_the_users_level(ssh):
     ssh.power_on()
-    stored = ssh.board.path("/tffs0/Q935SHAD").read_text().splitlines()[-1].split(":")
+    stored = ssh.board.path("/user/Q935SHAD").read_text().splitlines()[-1].split(":")
     logins = [
         ("viewer", FIRST_PASSWORD, "Read Only"),
         ("service", FIRST_PASSWORD, "Maintenance"),
@@ -38,12 +38,12 @@ def test_a_changed_password_holds_at_once_and_is_kept_nowhere_in_the_clear(ssh):
     assert ssh.access_level("admin", NEW_PASSWORD) is None
 
     viewer = ssh.shell("viewer", NEW_PASSWORD)
-    for line in ["el /p", "ul", "dir /d Q935SHAD", "ft Q935SHAD", "df /tffs0/Q935SHAD"]:
+    for line in ["el /p", "ul", "dir /d Q935SHAD", "ft Q935SHAD", "df /user/Q935SHAD"]:
         shown += viewer.command(line).output
     shown += ssh.console.command("ac").output
     ssh.console.power_off()
 
-    hashes = [line.split(":")[1][:44] for line in ssh.board.path("/tffs0/Q935SHAD").read_text().splitlines()]
+    hashes = [line.split(":")[1][:44] for line in ssh.board.path("/user/Q935SHAD").read_text().splitlines()]
     assert not [secret for secret in [NEW_PASSWORD, *hashes] if secret in shown]
     files = [path for path in ssh.board.directory.rglob("*") if path.is_file()]
     assert not [path for path in files if NEW_PASSWORD.encode() in path.read_bytes()]
@@ -73,7 +73,7 @@ def test_the_host_key_and_the_passwords_outlive_a_reset_and_the_loss_of_either_c
     assert ssh.access_level("admin", NEW_PASSWORD) == "Read/Write"
 
     ssh.console.power_off()
-    for path in ["/tffs0/Q935SHAD", "/tffs0/pkey_db/default_rsa"]:
+    for path in ["/user/Q935SHAD", "/user/pkey_db/default_rsa"]:
         ssh.board.path(path).unlink()
     assert ssh.power_on().access_level("admin", NEW_PASSWORD) == "Read/Write"
 

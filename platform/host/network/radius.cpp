@@ -51,7 +51,8 @@ std::optional<Server> configuredServer()
     const auto port = numberIn(colon == std::string::npos ? "1812" : address.substr(colon + 1), 1, 65535);
     const auto timeout = numberIn(setting("radius.timeout").value_or("3"), 1, 30);
     const auto retries = numberIn(setting("radius.retries").value_or("1"), 0, 5);
-    if (address.empty() || secret.empty() || !port || !timeout || !retries)
+    if (address.empty() || colon == 0 || secret.empty() || secret.size() > MAX_SECRET_LENGTH || !port || !timeout ||
+        !retries)
         return std::nullopt;
     return Server{address.substr(0, colon), *port, secret, *timeout, *retries};
 }
@@ -85,22 +86,26 @@ os::AuthReply replyWith(VALUE_PAIR* attributes)
 
 using Client = std::unique_ptr<rc_handle, decltype(&rc_destroy)>;
 
-Client makeClient()
+Client makeClient(const Server& server)
 {
     Client client(rc_config_init(rc_new()), rc_destroy);
-    // The library insists on these two, although each request brings its own.
-    const bool ready = client && rc_add_config(client.get(), "radius_timeout", "1", "board.ini", 0) == 0 &&
-                       rc_add_config(client.get(), "radius_retries", "1", "board.ini", 0) == 0 &&
-                       rc_apply_config(client.get()) == 0 &&
-                       rc_read_dictionary_from_buffer(client.get(), kDictionary.data(), kDictionary.size()) == 0;
-    if (!ready)
-        client.reset();
+    const auto set = [&](const char* option, const std::string& value) {
+        return rc_add_config(client.get(), option, value.c_str(), "board.ini", 0) == 0;
+    };
+    // The library insists on a time-out and retries here, although each request brings its own.
+    if (!client || !set("authserver", server.host) || !set("radius_timeout", "1") || !set("radius_retries", "1") ||
+        rc_apply_config(client.get()) != 0 ||
+        rc_read_dictionary_from_buffer(client.get(), kDictionary.data(), kDictionary.size()) != 0)
+        return {nullptr, rc_destroy};
+
+    // As a part of the option, the secret could hold no blank or comma.
+    rc_conf_srv(client.get(), "authserver")->secret[0] = strdup(server.secret.c_str());
     return client;
 }
 
 std::optional<os::AuthReply> ask(Server server, const std::string& name, const std::string& password)
 {
-    const Client client = makeClient();
+    const Client client = makeClient(server);
     if (!client)
         return std::nullopt;
 
