@@ -39,4 +39,9 @@ int vr_convert_name(NameArea* area, const char* text)
     return vr_encode_name(area, kind, number, character, instance);
 }
 
+int vr_decode_name(p2vName name, char* text)
+{
+    return p2vDecodeName(name, text, kOwnPartition);
+}
+
 } // namespace korva

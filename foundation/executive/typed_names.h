@@ -16,5 +16,7 @@ static_assert(sizeof(NameArea) == 5);
 int vr_encode_name(NameArea* area, unsigned kind, unsigned number, char character, unsigned instance);
 /// Also -1 when the text lacks one of the four parts.
 int vr_convert_name(NameArea* area, const char* text);
+/// The name as the caller's partition writes it, in a buffer of `kNameTextSize`. Returns its length.
+int vr_decode_name(p2vName name, char* text);
 
 } // namespace korva

@@ -19,6 +19,10 @@ struct SyncRecord {
 };
 static_assert(sizeof(SyncRecord) == 4);
 
+constexpr win_code kSyncRequestEvent = win::code(win::Event::syncRequest, win::Type::database);
+constexpr win_code kSyncCompleteEvent = win::code(win::Event::syncComplete, win::Type::database);
+constexpr win_code kSwitchOverCompleteEvent = win::code(win::Event::switchOverComplete, win::Type::system);
+
 /// The WIN callback that keeps the record, whose address is its user word.
 void vr_db_sync_handler(std::uint32_t record, win_code code, void* data);
 

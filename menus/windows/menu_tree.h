@@ -8,6 +8,9 @@
 
 namespace korva {
 
+/// The keys of every menu, beside the port master's.
+inline constexpr vr_key_entry st_menu_key_list[] = {{key::topMenu, ""}, {key::escape, ""}, {}};
+
 struct vr_menu_control_block;
 
 /// A function or a sub-menu. The function gets the item's number, from 1, and returns the key that ended it.

@@ -81,8 +81,8 @@ struct vr_wcb {
 
     // The system.
     vr_shared_tables tables;
-    vr_app_menu_entry** menuRoots = nullptr; ///< One list for each partition.
-    int partitionId = 0;                     ///< 0 with a single partition, otherwise counted from 1.
+    Ptr32<vr_app_menu_entry>* menuRoots = nullptr; ///< One list for each partition.
+    int partitionId = 0;                           ///< 0 with a single partition, otherwise counted from 1.
     int partitionCount = 1;
 
     [[nodiscard]] bool fullScreen() const { return rows == kFullWindowRows; }
