@@ -10,6 +10,7 @@
 #include "os/shell.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace korva {
 
@@ -98,7 +99,7 @@ int korvaShellDataChnlIdAdd(os::ShellId shell, int channel);
 /// From now on a session on the descriptor gets no keys.
 int korvaShellStart_hookInstall(int fd = os::kStdIn);
 /// Lets the keys through again: at once, or with `wait` after swallowing the next one. Returns 0, or -1 when the
-/// session or the port went away first.
-int korvaShellStart_hookRemove(int wait, int fd);
+/// session or the port went away first, or `userPresent` said no.
+int korvaShellStart_hookRemove(int wait, int fd, const std::function<bool()>& userPresent = {});
 
 } // namespace korva

@@ -13,6 +13,8 @@ constexpr int kEndingPriority = 0;
 constexpr std::size_t kTaskStack = 4096;
 
 os::SemId AutologoutSem = os::SemId::none;
+/// The menus run one session at a time.
+os::ShellId expiredMenusSession = os::ShellId::none;
 
 int arm(Session& session, std::int32_t milliseconds)
 {
@@ -37,6 +39,8 @@ void endSession(os::ShellId shell)
     // While this session is at its prompt, a running analyzer is another's.
     const Session* session = findSession(shell);
     const bool inCommand = session && session->commandExec_argv;
+    if (shell == os::shellFromNameGet(kSerialShellName) || shell == os::shellFromNameGet(kNetworkShellName))
+        expiredMenusSession = shell;
     if (os::shellTerminate(shell) == os::kOk && inCommand)
         J685_Scope_Cleanup();
     os::taskPrioritySet(os::TaskId::none, kTaskPriority);
@@ -74,6 +78,11 @@ void AutoLogoutExpiration(os::ShellId shell)
         session->autoLogout.expired = true;
         os::semGive(AutologoutSem);
     }
+}
+
+bool endedByAutoLogout(os::ShellId shell)
+{
+    return shell == expiredMenusSession;
 }
 
 std::int32_t autoLogoutTime()

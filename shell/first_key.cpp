@@ -39,7 +39,7 @@ int korvaShellStart_shellHookFunc(os::ShellId shell, char)
     return 1;
 }
 
-bool awaitKey(int terminal)
+bool awaitKey(int terminal, const std::function<bool()>& userPresent)
 {
     const os::ShellId shell = os::shellFromFdGet(terminal);
     if (const auto gate = gates.find(terminal); gate != gates.end())
@@ -47,7 +47,7 @@ bool awaitKey(int terminal)
 
     while (gates.contains(terminal) && findSession(shell)) {
         os::taskDelay(ticksFor(kPollTime));
-        if (korvaTestPort(terminal) == kPortGone) {
+        if (korvaTestPort(terminal) == kPortGone || (userPresent && !userPresent())) {
             AutoLogoutExpiration(shell);
             return false;
         }
@@ -70,10 +70,10 @@ int korvaShellStart_hookInstall(int fd)
     return first ? os::shellInputHookAdd(korvaShellStart_shellHookFunc) : os::kOk;
 }
 
-int korvaShellStart_hookRemove(int wait, int fd)
+int korvaShellStart_hookRemove(int wait, int fd, const std::function<bool()>& userPresent)
 {
     const int terminal = terminalBehind(fd);
-    const bool ready = !wait || awaitKey(terminal);
+    const bool ready = !wait || awaitKey(terminal, userPresent);
     removeGate(terminal);
     return ready ? 0 : -1;
 }

@@ -31,6 +31,8 @@ void korvaSetUserName(os::ShellId shell, const char* user, const char* channel);
 
 /// Has the session ended as if its time had run out. May be called at interrupt level.
 void AutoLogoutExpiration(os::ShellId shell);
+/// For the menus: whether that is how the session that they started last has ended.
+bool endedByAutoLogout(os::ShellId shell);
 
 constexpr int kPortGone = -9;
 /// 0 while the descriptor can be read, else `kPortGone`.

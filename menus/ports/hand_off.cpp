@@ -1,0 +1,176 @@
+#include "menus/ports/hand_off.h"
+
+#include "foundation/executive/events.h"
+#include "foundation/serial/sio.h"
+#include "foundation/serial/tio.h"
+#include "menus/ports/master.h"
+#include "menus/ports/modem.h"
+#include "menus/ports/output_filter.h"
+#include "menus/ports/window_control.h"
+#include "os/tty.h"
+#include "shell/session.h"
+
+namespace korva::menus {
+namespace {
+
+constexpr std::uint32_t kModeChangeTicks = 1000;
+constexpr std::uint32_t kShellPollTicks = 1000;
+constexpr std::uint32_t kShellStartTicks = 100;
+constexpr std::uint32_t kCountdownTicks = 200;
+constexpr std::uint32_t kRelayFinishedEvent = 8;
+
+struct RelayMessage {
+    std::array<be32, 2> zero;
+    BigEndian<Pid> relay;
+    p2vName device;
+    be32 unused;
+    be16 finishedEvent;
+    be16 padding;
+};
+
+void q935_host(const StartArguments& arguments)
+{
+    const p2vName device = p2vName::fromText(deviceName(portOf(arguments).record));
+    const RelayMessage message{.relay = ownPid(), .device = device, .finishedEvent = kRelayFinishedEvent};
+    Xid host = Xid::none;
+    if (attach_x("X935", &host) == p2vStatus::ok && send_x(host, toMessage(message)) == p2vStatus::ok)
+        wait_v(kRelayFinishedEvent, kAnyEvent, kNoTimeLimit, nullptr);
+}
+
+void runHostRelay(vr_master_ctx& port)
+{
+    get_v(kChildEndedEvent, kAnyEvent, nullptr);
+    if (Pid relay{};
+        startProcess(port.nameOf(Role::hostRelay), kUsualStacks, q935_host, &port, &relay) == p2vStatus::ok)
+        wait_v(kChildEndedEvent, kAnyEvent, kNoTimeLimit, nullptr);
+}
+
+void welcome(const vr_master_ctx& port, os::ShellId shell, int fd)
+{
+    constexpr const char* kLevels[] = {"Read Only", "Maintenance", "Read/Write"};
+    const UserRecord& user = *port.user();
+    const int level = user.accessLevel >= J779_READONLY && user.accessLevel <= J779_READWRITE ? user.accessLevel.value()
+                                                                                              : J779_READONLY;
+    os::fdprintf(fd, "\033[2J\033[1;1H\r\nWelcome to the KORV Shell!\r\n");
+    os::fdprintf(fd, "\r\nAccess Level is %s.\r\n", kLevels[level]);
+
+    korvaShellDataAccessAdd(shell, level);
+    korvaShellDataChnlIdAdd(shell, port.record.port);
+    os::shellRestart(shell);
+    korvaSetUserName_wLen(shell, user.name, sizeof user.name, port.record.taskName, sizeof port.record.taskName);
+
+    pause_p(kShellStartTicks);
+    os::fdprintf(fd, "Please Wait...  ");
+    for (const char digit : {'3', '2', '1'}) {
+        os::fdprintf(fd, "\b%c", digit);
+        pause_p(kCountdownTicks);
+    }
+    os::fdprintf(fd, "\n\rPress Enter to Continue...");
+    os::shellPromptFmtSet(shell, kShellPrompt);
+}
+
+/// Returns when the shell has ended: true when its user ended it.
+bool attend(vr_master_ctx& port, os::ShellId shell, int fd)
+{
+    bool present = true;
+    const auto stillThere = [&] { return present = present && callerPresent(port) && korvaTestPort(fd) != kPortGone; };
+    if (korvaShellStart_hookRemove(1, fd, stillThere) == 0)
+        os::fdprintf(fd, "\n%s", kShellPrompt);
+    else
+        present = false;
+
+    while (os::shellNameGet(shell)) {
+        if (!stillThere()) {
+            korvaDisallowShellExit = 0;
+            AutoLogoutExpiration(shell);
+        }
+        pause_p(kShellPollTicks);
+    }
+    return stillThere() && !endedByAutoLogout(shell);
+}
+
+bool startShell(vr_master_ctx& port, int fd, const char* taskName)
+{
+    if (korvaAcquireMonitorActiveSem(fd) != 0)
+        return true;
+    const int options = os::ioctl(fd, os::kFioGetOptions);
+    korvaShellStart_hookInstall(fd);
+
+    bool present = true;
+    os::ShellId shell = os::ShellId::none;
+    if (os::shellGenericInit({{"INTERPRETER", "KORVA"}}, taskName, fd, &shell) == os::kOk) {
+        welcome(port, shell, fd);
+        present = attend(port, shell, fd);
+    } else {
+        korvaShellStart_hookRemove(0, fd);
+    }
+    os::ioctl(fd, os::kFioSetOptions, options);
+    korvaReleaseMonitorActiveSem();
+    return present;
+}
+
+bool runSerialShell(vr_master_ctx& port)
+{
+    Line line(port.record);
+    if (!line.open(kSioReadWrite | kSioWaitIfBusy | handshakeOf(port.record)))
+        return true;
+    watchCarrier(line);
+    const bool present = startShell(port, getSioFd(line.descriptor()), kSerialShellName);
+    line.close();
+    return present;
+}
+
+bool relinquish_com_port(vr_master_ctx& port, Guest guest)
+{
+    tellFilter(port, FilterEvent::close);
+    port.input.close();
+
+    bool present = true;
+    if (guest == Guest::shell)
+        present = runSerialShell(port);
+    else
+        runHostRelay(port);
+
+    const bool reopened = port.input.open();
+    tellFilter(port, FilterEvent::open);
+    return present && reopened;
+}
+
+/// Closing a network port would hang up, so the filter is only told to keep off it.
+bool shareNetworkPort(vr_master_ctx& port, Guest guest)
+{
+    const Xid output = port.windows[0].output.exchange;
+    jam_x(output, toMessage(vr_output_request{.kind = OutputKind::rawOn}));
+    pause_p(kModeChangeTicks);
+
+    bool present = true;
+    if (guest == Guest::shell)
+        present = startShell(port, tioPtyFdGet(port.input.line().descriptor()), kNetworkShellName);
+    else
+        runHostRelay(port);
+
+    send_x(output, toMessage(vr_output_request{.kind = OutputKind::rawOff}));
+    pause_p(kModeChangeTicks);
+    return present;
+}
+
+} // namespace
+
+bool handOver(vr_master_ctx& port, Guest guest)
+{
+    // The shell has an auto-logout of its own.
+    port.timer.start(0);
+    for (Window& window : port.windows)
+        window.held = true;
+    if (!(port.record.isSerial() ? relinquish_com_port(port, guest) : shareNetworkPort(port, guest)))
+        return false;
+
+    for (Window& window : port.windows)
+        window.held = false;
+    port.timer.start(port.user()->flags.autoLogout);
+    port.input.clear();
+    redrawWindows(port);
+    return true;
+}
+
+} // namespace korva::menus
