@@ -10,6 +10,7 @@
 #include "os/network.h"
 #include "tests/support/board.h"
 #include "tests/support/console.h"
+#include "tests/support/user_events.h"
 #include "tests/support/users.h"
 
 #include <gmock/gmock.h>
@@ -80,8 +81,12 @@ TEST_F(Passwords, ARebuildKeepsWhoStaysAndNotesWhoCameAndWent)
     EXPECT_EQ(J685_Password_Verify("alice", kReset), kPasswordMatches);
     EXPECT_EQ(textOf(kUserChangeTable), "1:\nalice:Created\ncarol:Deleted\n");
 
-    J685_korvaUserMnmt("UART", "admin");
+    J685_korvaUserMnmt("CONSOLE", "%s");
+    EXPECT_THAT(takeUserEvents(), testing::ElementsAre("10 %s CONSO alice", "11 %s CONSO carol"));
+
     ASSERT_EQ(J685_Create_Password_Table(), 0);
+    J685_korvaUserMnmt(nullptr, nullptr);
+    EXPECT_THAT(takeUserEvents(), testing::IsEmpty());
     EXPECT_EQ(textOf(kUserChangeTable), "0:\nalice:Created\ncarol:Deleted\n");
 }
 

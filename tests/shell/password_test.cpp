@@ -7,6 +7,7 @@
 #include "tests/support/console.h"
 #include "tests/support/process.h"
 #include "tests/support/shell.h"
+#include "tests/support/user_events.h"
 #include "tests/support/users.h"
 
 #include <gmock/gmock.h>
@@ -85,6 +86,7 @@ TEST_F(Passwd, TakesAnEditedPasswordWithoutShowingIt)
     EXPECT_THAT(reply.output, HasSubstr("Password update successful\n"));
     EXPECT_THAT(reply.output, testing::Not(HasSubstr("Zebr")));
     EXPECT_EQ(J685_Password_Verify("operator", "Zebra99"), kPasswordMatches);
+    EXPECT_THAT(takeUserEvents(), testing::ElementsAre(testing::MatchesRegex("4 tester [A-Z0-9]* operator")));
 
     const std::string longest(128, 'p');
     EXPECT_EQ(passwd({longest + "q", longest + "\r"}).value, 0);

@@ -1,0 +1,33 @@
+#include "foundation/executive/events.h"
+#include "monitor/security/stored_table.h"
+#include "tests/shell/script.h"
+#include "tests/support/board.h"
+#include "tests/support/process.h"
+#include "tests/support/user_events.h"
+
+namespace korva::test {
+namespace {
+
+TEST(BackupCommands, WaitForTheApplicationsToBeSuspendedAndLogTheRestore)
+{
+    const Board board;
+    loadConfiguration("table SAVED\nfield text text[4]\nrecord \"old\"");
+    startProcess("APPL", 100, [] { wait_v(1, kAnyEvent, 0, nullptr); });
+
+    ShellSession session;
+    expectDialogue(session, {
+                                {"bkucfg", HasSubstr("Suspend all processes first!"), 12},
+                                {"rstrcfg", HasSubstr("Suspend all processes first!"), 12},
+                                malformed("bkucfg a b"),
+                                {"sp", testing::_},
+                                {"bkucfg", ContainsRegex("Using file '/tffs0/config.bin'.*Configuration Saved")},
+                                {"rstrcfg /ram/none", HasSubstr("ERROR: File '/ram/none' not found."), 24},
+                            });
+    tableContent("SAVED")[0] = 'X';
+    expectDialogue(session, {{"rstrcfg", HasSubstr(" - Verification Complete.")}});
+    EXPECT_STREQ(tableContent("SAVED").data(), "old");
+    EXPECT_THAT(takeUserEvents(), testing::ElementsAre(StartsWith("14 tester ")));
+}
+
+} // namespace
+} // namespace korva::test
