@@ -117,8 +117,7 @@ int sio_decodePortName(const char* name, std::uint16_t* mapWord)
         const std::optional<int> socket = socketOf(name);
         return socket && *socket < 10 ? *socket : IO_ERR_EXP_NOT_MAPPED;
     }
-    // A card's seventh socket is wired to its first channel.
-    return row->card == 0 ? row->card_port : kPortsPerCard * row->card + row->card_port % kPortsPerCard + 1;
+    return portOfSocket(row->card, row->card_port);
 }
 
 int sio_mapPort(const char* name, std::uint8_t* card, std::uint8_t* cardPort, std::uint16_t* mapWord)

@@ -17,6 +17,12 @@ constexpr int kPortsPerCard = 7;
 /// The last characters of the ports' names: the console's, then card by card.
 constexpr std::string_view kPortCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
+/// The port number of a card's socket, 1 to 7. An expansion card's seventh socket is wired to its first channel.
+constexpr int portOfSocket(int card, int socket)
+{
+    return card == 0 ? socket : kPortsPerCard * card + socket % kPortsPerCard + 1;
+}
+
 /// Whether a name is one of a family: "COM", "HDL" or "TEL".
 bool isPortOfKind(const char* name, std::string_view kind);
 

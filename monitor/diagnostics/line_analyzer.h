@@ -5,9 +5,9 @@
 
 namespace korva {
 
-/// Takes a port and options, and runs until Ctrl-C.
-CommandStatus J685_Scope(int argc, char** argv);
-/// Stops the capture, if one runs.
+/// Takes a port and options, and runs until Ctrl-C. One capture runs at a time.
+CommandStatus J685_Scope(Arguments arguments);
+/// Stops the capture, if the caller runs one.
 void J685_Scope_Cleanup();
 
 } // namespace korva

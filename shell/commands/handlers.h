@@ -52,6 +52,12 @@ CommandHandler arpCommandFunc, ifinfCommandFunc, netstatCommandFunc, pingCommand
 // file_reception.cpp
 CommandHandler rzCommandFunc;
 
+// diagnostics.cpp
+CommandHandler hdlcCommandFunc, htCommandFunc, pstCommandFunc, saCommandFunc, stCommandFunc;
+
+// serial_ports.cpp
+CommandHandler baudCommandFunc, fifoCommandFunc, smapCommandFunc;
+
 // help.cpp
 CommandHandler helpCommandFunc;
 

@@ -2,11 +2,20 @@
 
 #include <utility>
 
+int (*os::workQPanicHook)() = nullptr;
+
 namespace host {
+namespace {
+
+constexpr std::size_t kAlarmingBacklog = 1024;
+
+} // namespace
 
 void JobQueue::add(std::function<void()> job)
 {
     jobs_.push_back(std::move(job));
+    if (jobs_.size() == kAlarmingBacklog && os::workQPanicHook)
+        os::workQPanicHook();
     if (!std::exchange(started_, true))
         spawn(taskName_, 0, [this] { serve(); });
     idle_.wakeAll();

@@ -11,6 +11,7 @@ namespace host {
 namespace {
 
 constexpr int kChannelsPerBoard = 2;
+constexpr int kTicksPerFrame = 2;
 constexpr std::size_t kMostUnreadFrames = 32;
 constexpr std::uint16_t kErrorOverrun = 0x0001;
 constexpr std::uint32_t kStateIdle = 1;
@@ -88,7 +89,7 @@ void deliver(int channel, const Use& sender, const Frame& frame)
         return;
     trace(channel, os::kHdlcReceive, frame);
     use.received = {static_cast<std::uint16_t>(frame.size()), sender.configuration.local.low, sender.remote.low,
-                    sender.sent.time};
+                    os::tickGet()};
 
     if (use.receiveRoutine) {
         driver().receiver.post([routine = &use.receiveRoutine, channel, frame] {
@@ -163,7 +164,6 @@ int hdlc_read(int channel, void* buffer, int capacity)
 
 int hdlc_write(int channel, const void* frame, int length)
 {
-    const std::uint32_t now = tickGet();
     host::Use* use = useOf(channel);
     if (!use)
         return kError;
@@ -172,8 +172,9 @@ int hdlc_write(int channel, const void* frame, int length)
 
     const auto* bytes = static_cast<const std::uint8_t*>(frame);
     const host::Frame copy(bytes, bytes + length);
-    use->sent = {now, static_cast<std::uint32_t>(length)};
+    use->sent = {tickGet(), static_cast<std::uint32_t>(length)};
     host::trace(channel, kHdlcTransmit, copy);
+    taskDelay(host::kTicksPerFrame);
     if (driver().cables[channel / host::kChannelsPerBoard])
         host::deliver(channel ^ 1, *use, copy);
     host::schedulingPoint();

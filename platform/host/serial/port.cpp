@@ -48,7 +48,9 @@ std::size_t SerialPort::receive(std::string_view bytes)
 {
     std::string storage;
     bytes = narrowed(bytes, storage);
-    bytes = bytes.substr(0, Terminal::receive(bytes));
+    // A port that is only watched has nobody to make room.
+    if (hasReader() || !callbacks_.received.routine)
+        bytes = bytes.substr(0, Terminal::receive(bytes));
     if (!bytes.empty())
         lastReceiveTime_ = std::chrono::duration_cast<std::chrono::milliseconds>(uptime()).count();
     receiveInterrupts_ += bytes.size();
@@ -281,6 +283,8 @@ std::optional<int> SerialPort::settingRequest(int request, std::intptr_t argumen
 std::optional<int> SerialPort::statusRequest(int request, std::intptr_t argument)
 {
     switch (request) {
+    case os::kSioPortNumberGet:
+        return number_;
     case os::kSioTxEmpty:
         return unsent() == 0 ? 1 : 0;
     case os::kSioTxStatusGet:

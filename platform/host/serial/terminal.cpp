@@ -39,14 +39,16 @@ void Terminal::hangUp()
     readers.wakeAll();
 }
 
-void Terminal::open()
+void Terminal::open(bool forReading)
 {
+    readingDescriptors_ += forReading ? 1 : 0;
     if (descriptors_++ == 0)
         setInUse(true);
 }
 
-void Terminal::close()
+void Terminal::close(bool forReading)
 {
+    readingDescriptors_ -= forReading ? 1 : 0;
     if (--descriptors_ == 0)
         setInUse(false);
     readers.wakeAll();

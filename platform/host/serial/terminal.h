@@ -47,8 +47,8 @@ public:
 
     // The descriptors' side
 
-    void open();
-    void close();
+    void open(bool forReading);
+    void close(bool forReading);
     [[nodiscard]] bool hungUp() const { return hungUp_; }
     /// Grows whenever the waiting calls are cancelled.
     [[nodiscard]] unsigned cancellations() const { return cancellations_; }
@@ -72,6 +72,7 @@ protected:
 
     void flushInput();
     void flushOutput();
+    [[nodiscard]] bool hasReader() const { return readingDescriptors_ > 0; }
     [[nodiscard]] int baudRate() const { return baudRate_; }
 
 private:
@@ -89,6 +90,7 @@ private:
     int options_ = os::kOptRaw;
     int baudRate_ = 9600;
     int descriptors_ = 0;
+    int readingDescriptors_ = 0;
     bool hungUp_ = false;
     unsigned cancellations_ = 0;
 

@@ -10,7 +10,7 @@ public:
     TerminalStream(std::shared_ptr<Terminal> terminal, int flags)
         : terminal_(std::move(terminal)), access_(flags & os::kAccessMask)
     {
-        terminal_->open();
+        terminal_->open(access_ != os::kWriteOnly);
     }
 
     [[nodiscard]] Terminal& terminal() const { return *terminal_; }
@@ -67,7 +67,7 @@ public:
     int close() override
     {
         closed_ = true;
-        terminal_->close();
+        terminal_->close(access_ != os::kWriteOnly);
         return os::kOk;
     }
 

@@ -95,6 +95,9 @@ bool intContext();
 /// Has the kernel's exception task run the routine, at task level and before any other task.
 int excJobAdd(Routine routine, void* argument);
 
+/// Called, when it is set, as soon as the kernel falls far behind with such deferred work.
+extern int (*workQPanicHook)();
+
 // Semaphores
 
 enum class SemId : std::uint32_t { none = 0 };

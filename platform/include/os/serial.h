@@ -16,6 +16,8 @@ constexpr int kFirstExpansionPort = 8;
 /// The port through which the expansion card itself is asked and programmed.
 constexpr const char* kExpansionControlDevice = "/tyCo/8";
 
+constexpr int kSioPortNumberGet = 0x1001; ///< Returns the N of "/tyCo/N".
+
 // The character format.
 constexpr int kSioHwOptsSet = 0x1005; ///< The bits below, by value.
 constexpr int kSioHwOptsGet = 0x1006; ///< int*
