@@ -6,6 +6,7 @@
 #include "os/files.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace korva {
 namespace {
@@ -23,6 +24,12 @@ bool isInOnlyBootingBank(std::string_view path)
     if (directory == kSecondaryBank)
         return !bankBoots(kPrimaryBank) && bankBoots(kSecondaryBank);
     return false;
+}
+
+std::uint64_t roomBeside(const char* path)
+{
+    std::uint32_t room = 0;
+    return os::volumeFreeSpace(path, &room) == os::kOk ? room : std::numeric_limits<std::uint32_t>::max();
 }
 
 bool reportWriteError(int result)
@@ -75,9 +82,8 @@ bool writeAndReadBack(Bytes image, const std::string& target, const char* shownP
 bool mustOverwrite(const char* path, std::size_t length)
 {
     os::FileStatus old{};
-    std::uint32_t room = 0;
-    return os::stat(path, &old) == os::kOk && os::volumeFreeSpace(path, &room) == os::kOk && room < length &&
-           std::uint64_t{room} + old.size >= length && !isInOnlyBootingBank(path);
+    const std::uint64_t room = roomBeside(path);
+    return room < length && os::stat(path, &old) == os::kOk && room + old.size >= length && !isInOnlyBootingBank(path);
 }
 
 int writeTableToFile(const std::uint8_t* data, std::size_t length, const char* path)
@@ -86,6 +92,9 @@ int writeTableToFile(const std::uint8_t* data, std::size_t length, const char* p
     const std::string temporary = temporaryFor(path);
     // What an interrupted run left takes up room.
     discardFile(temporary);
+    // That run may also have finished this file, which may by now be in the only bank that boots.
+    if (roomBeside(path) < length && fileHolds(path, image))
+        return 0;
     if (mustOverwrite(path, length))
         return writeAndReadBack(image, path, path) ? 0 : -1;
 
