@@ -11,10 +11,12 @@ namespace {
 
 constexpr int kPriority = 200;
 constexpr std::uint32_t kBlock = 256;
-/// After a read of fewer bytes than this, the port is left to fill up: for as many ticks as the quotient of the next
-/// number and the baud rate, which is about half a block.
+/// While the reads bring fewer bytes than this, the port is left to fill up between them: for as many ticks as the
+/// quotient of the next number and the baud rate, which is about half a block.
 constexpr int kTrickle = 32;
 constexpr int kPauseAtOneBaud = 1'267'200;
+/// A few short reads are only the end of a burst, or a header.
+constexpr int kShortReadsBeforePause = 16;
 constexpr int kDefaultBaudRate = 9600;
 
 /// Only the process moves the head, and only the receiver the tail. Both count on, and wrap.
@@ -41,7 +43,7 @@ void J697_Zmodem_Readthread(const StartArguments& arguments)
     int baudRate = kDefaultBaudRate;
     os::ioctl(fd, os::kSioBaudGet, &baudRate);
 
-    for (;;) {
+    for (int shortReads = 0;;) {
         while (ring.zrbuf.size() - ring.used() < kBlock)
             os::semTake(ring.taken, os::kWaitForever);
         const std::span<std::uint8_t> room = ring.run(ring.nzhead, kBlock);
@@ -50,7 +52,8 @@ void J697_Zmodem_Readthread(const StartArguments& arguments)
             return;
         ring.nzhead += count;
         os::semGive(ring.arrived);
-        if (count < std::min<int>(kTrickle, room.size()))
+        shortReads = count < kTrickle ? shortReads + 1 : 0;
+        if (shortReads >= kShortReadsBeforePause)
             pause_p(kPauseAtOneBaud / std::max(baudRate, 1));
     }
 }
