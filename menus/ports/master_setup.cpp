@@ -10,8 +10,8 @@
 #include "menus/menus.h"
 #include "menus/ports/master.h"
 #include "menus/ports/modem.h"
-#include "menus/ports/options.h"
 #include "menus/ports/output_filter.h"
+#include "monitor/option_table.h"
 #include "monitor/security/user_management.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "shell/commands/password_rules.h"
 
-#include "foundation/database/tables.h"
+#include "monitor/option_table.h"
 #include "monitor/security/user_record.h"
 #include "os/io.h"
 
@@ -11,14 +11,6 @@
 
 namespace korva {
 namespace {
-
-struct Option {
-    sbe16 code;
-    be32 value;
-    char unused[44];
-};
-static_assert(sizeof(Option) == 50);
-constexpr int kComplexityOption = 6;
 
 struct Criteria {
     const char* name;
@@ -45,8 +37,8 @@ constexpr std::string_view kCategories[] = {
 
 std::optional<std::uint32_t> configuredLevel()
 {
-    for (const Option& option : tableRecords<const Option>("Q935_OPT"))
-        if (option.code == kComplexityOption)
+    for (const OptionRecord& option : optionRecords())
+        if (option.code == Option::passwordComplexity)
             return option.value;
     return std::nullopt;
 }

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <span>
 
-namespace korva::menus {
+namespace korva {
 
 enum class Option : std::int16_t {
     controlInhibit = 1, ///< The value is a digital input, which inhibits while it has the state `sense`.
     systemName = 2,
     sshInvalidAttempts = 4,
     sshLockOutDuration = 5,
+    passwordComplexity = 6,
     slowWatchdog = 7,
 };
 
@@ -29,4 +30,4 @@ inline std::span<const OptionRecord> optionRecords()
     return tableRecords<const OptionRecord>("Q935_OPT");
 }
 
-} // namespace korva::menus
+} // namespace korva
