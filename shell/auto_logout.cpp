@@ -1,6 +1,5 @@
 /// Each session has a timer; one task ends the sessions whose timers ran out.
 #include "foundation/time/ticks.h"
-#include "monitor/diagnostics/line_analyzer.h"
 #include "shell/session_state.h"
 
 #include <algorithm>
@@ -36,13 +35,7 @@ os::ShellId takeExpiredSession()
 void endSession(os::ShellId shell)
 {
     os::taskPrioritySet(os::TaskId::none, kEndingPriority);
-    // While this session is at its prompt, a running analyzer is another's.
-    const Session* session = findSession(shell);
-    const bool inCommand = session && session->commandExec_argv;
-    if (shell == os::shellFromNameGet(kSerialShellName) || shell == os::shellFromNameGet(kNetworkShellName))
-        expiredMenusSession = shell;
-    if (os::shellTerminate(shell) == os::kOk && inCommand)
-        J685_Scope_Cleanup();
+    os::shellTerminate(shell);
     os::taskPrioritySet(os::TaskId::none, kTaskPriority);
 }
 

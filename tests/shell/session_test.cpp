@@ -1,3 +1,4 @@
+#include "foundation/serial/sio.h"
 #include "os/network.h"
 #include "tests/shell/script.h"
 #include "tests/support/kernel.h"
@@ -81,7 +82,8 @@ TEST_F(Sessions, GuardsTurnCtrlCIntoAFlagOrIntoNothing)
     ShellSession session;
     ShellSession other(AccessLevel::readWrite, SessionKind::ssh);
     enterCInterpreter(session);
-    for (const auto& [call, answer] : {std::pair{"probeLongWork 1, 0", 2}, {"probeLongWork 0, 1", 1}, {"probeLongWork", 0}}) {
+    for (const auto& [call, answer] :
+         {std::pair{"probeLongWork 1, 0", 2}, {"probeLongWork 0, 1", 1}, {"probeLongWork", 0}}) {
         probeAnswer = 0;
         session.start(call);
         other.run("ac");
@@ -162,6 +164,34 @@ TEST_F(Sessions, ASecondSshLoginIsTurnedAwayAndAHangUpFreesTheLock)
     EXPECT_TRUE(lockIsFree());
 }
 
+TEST_F(Sessions, AHangUpEndsALongListingAtItsNextLine)
+{
+    ShellSession session;
+    session.start("d 50010000 51000000");
+    session.terminal().hangUp();
+    EXPECT_TRUE(eventually([&] { return session.ended(); }, 20));
+}
+
+TEST_F(Sessions, TheChannelLeadsToItsPortOnEveryCard)
+{
+    fitExpansionCard();
+    sio_init();
+    ShellSession session(AccessLevel::readWrite, SessionKind::serial);
+    const auto descriptorOf = [&](int channel) {
+        korvaShellDataChnlIdAdd(session.id(), channel);
+        return korvaGetFdFromShellData();
+    };
+    // As a worker of the session.
+    os::ioTaskStdSet(os::taskIdSelf(), os::kStdIn, session.terminal().fd());
+
+    EXPECT_EQ(descriptorOf(kConsoleChannel), os::consoleFd());
+    for (const auto& [channel, port] : {std::pair{7, "COM7"}, {8, "COM8"}, {14, "COME"}, {15, "COMF"}, {35, "COMZ"}}) {
+        const int opened = sio_open(port, kSioReadWrite);
+        ASSERT_GT(opened, 0) << port;
+        EXPECT_EQ(descriptorOf(channel), getSioFd(opened)) << port;
+    }
+}
+
 TEST_F(Sessions, DeletingItsTaskEndsASession)
 {
     const ShellSession session(AccessLevel::readOnly, SessionKind::ssh);
@@ -182,11 +212,12 @@ TEST_F(Sessions, AfterSpOnlyNetworkSessionsCanExit)
     ShellSession console;
     ShellSession network(AccessLevel::readWrite, SessionKind::network);
     console.terminal().type("\x04");
-    expectDialogue(console, {
-                                {"sp", ""},
-                                {"exit", "Application which activated the shell has been suspended.\nShell cannot exit.\n"},
-                                {"al 1", "WARNING: Shell cannot exit. Cannot set auto-logout.\n", 1},
-                            });
+    expectDialogue(console,
+                   {
+                       {"sp", ""},
+                       {"exit", "Application which activated the shell has been suspended.\nShell cannot exit.\n"},
+                       {"al 1", "WARNING: Shell cannot exit. Cannot set auto-logout.\n", 1},
+                   });
     os::taskDelay(6 * kMinute);
     EXPECT_FALSE(console.ended() || network.ended());
     network.start("exit");
@@ -233,12 +264,13 @@ TEST_F(Sessions, TheDebugWindowAdmitsMaintenanceToTheCInterpreterUntilItCloses)
 {
     ShellSession admin;
     ShellSession user(AccessLevel::maintenance, SessionKind::serial);
-    expectDialogue(admin, {
-                              {"c", "Debug Shell is not enabled - See the 'eds' command\n"},
-                              {"eds 59", StartsWith("ERROR: Invalid duration:59. Valid duration are between 60 - 600"), 24},
-                              {"eds x", StartsWith("ERROR: Invalid duration specified:'x'\n"), 24},
-                              {"eds 60", "Access to Debug Shell is enabled for the next 60 sec(s).\n"},
-                          });
+    expectDialogue(admin,
+                   {
+                       {"c", "Debug Shell is not enabled - See the 'eds' command\n"},
+                       {"eds 59", StartsWith("ERROR: Invalid duration:59. Valid duration are between 60 - 600"), 24},
+                       {"eds x", StartsWith("ERROR: Invalid duration specified:'x'\n"), 24},
+                       {"eds 60", "Access to Debug Shell is enabled for the next 60 sec(s).\n"},
+                   });
     user.start("c");
     user.terminal().expect("-> ");
     user.run("korva");
