@@ -3,6 +3,7 @@ import socket
 
 import pexpect
 from board import PROMPT
+from menus_terminal import ssh_menus
 from ssh import FIRST_PASSWORD, log_out
 
 NEW_PASSWORD = "Qx7-Zebra!"
@@ -70,6 +71,10 @@ def test_one_shell_at_a_time_and_a_killed_client_frees_it(ssh):
 def test_the_host_key_and_the_passwords_outlive_a_reset_and_the_loss_of_either_copy(ssh):
     ssh.power_on()
     change_password(ssh.console, "admin", NEW_PASSWORD)
+    client = ssh.shell("admin", NEW_PASSWORD)
+    client.send_line("boot")
+    client.stream.expect(pexpect.EOF)
+    ssh.console.enter_shell()
     assert ssh.access_level("admin", NEW_PASSWORD) == "Read/Write"
 
     ssh.console.power_off()
@@ -92,3 +97,11 @@ def test_silent_and_babbling_peers_hold_nobody_up(ssh):
         # More output than the terminal holds, behind more input than it holds.
         client.send("help\r" * 40 + "ac\r")
         assert client.expect("Access level is Read Only.").count("Show Pending Task Info") == 40
+
+
+def test_the_menus_port_gives_each_client_a_place_and_takes_it_back(ssh):
+    ssh.power_on()
+    ssh.connect("viewer", "wrong", port=ssh.menus_port).expect("Permission denied")
+    # More logins than there are network ports.
+    for user in ["viewer", "service", "admin"]:
+        ssh_menus(ssh, user).terminal.stream.kill(signal.SIGKILL)
