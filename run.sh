@@ -51,9 +51,35 @@ The controller is in $BOARD. What to try next:
 TEXT
 }
 
+# Shows the console's output up to a text, or until it has been silent for that many seconds.
+show_until() {
+    local character seen=
+    while [[ $seen != *"$1" ]] && IFS= read -r -N 1 -t "$2" -u "$output" character; do
+        printf %s "$character"
+        seen=${seen: -40}$character
+    done
+}
+
+# With nobody at a keyboard: types each line of the standard input when the shell is ready for it, and switches off.
+type_commands() {
+    coproc CONSOLE { exec "$BUILD/korva-board" run "$BOARD" --shell; }
+    local board=$CONSOLE_PID output input line=
+    exec {output}<&"${CONSOLE[0]}" {input}>&"${CONSOLE[1]}"
+
+    show_until "Press Enter to Continue..." 60
+    while printf '%s\r' "$line" >&"$input" && show_until "KORV>" 5 && { IFS= read -r line || [[ -n $line ]]; }; do :; done
+    printf '\x1d' >&"$input"
+    echo
+    wait "$board"
+}
+
 run_shell() {
-    echo "Type \"help\" at the prompt. Ctrl-] switches the controller off."
-    "$BUILD/korva-board" run "$BOARD" --shell
+    if [[ -t 0 ]]; then
+        echo "Type \"help\" at the prompt. Ctrl-] switches the controller off."
+        "$BUILD/korva-board" run "$BOARD" --shell
+    else
+        type_commands
+    fi
 }
 
 run_menus() {
