@@ -50,7 +50,10 @@ win_result waitAt(Node node, const Gate& gate)
     if (const win_result result = win_dataup_handling(node, gate); result != kOk)
         return result;
     sm_v(node.global.semaphore);
+    // Without the semaphore there is no reason to hold up whoever deletes the caller.
+    os::taskUnsafe();
     wait_v(gate.event, kAllEvents, kNoTimeLimit, nullptr);
+    os::taskSafe();
     sm_p(node.global.semaphore, kWait, kNoTimeLimit);
     return kOk;
 }

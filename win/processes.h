@@ -54,6 +54,7 @@ public:
     ~Taken() { sm_v(semaphore_); }
 
 private:
+    DeletionDeferred givesItBack_;
     Sid semaphore_;
 };
 

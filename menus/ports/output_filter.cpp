@@ -18,7 +18,6 @@ constexpr std::uint32_t kMasterEvents = number(FilterEvent::open) | number(Filte
                                         number(FilterEvent::showStatus);
 constexpr std::uint32_t kPollTicks = 100;
 constexpr std::uint32_t kDrainPollTicks = 250;
-constexpr std::uint8_t kTransmitterEmpty = 0x04;
 
 std::string withAttribute(OutputKind kind, std::string_view text)
 {
@@ -118,7 +117,8 @@ private:
     {
         for (int waited = 0; waited < kDriverTimeoutTicks; waited += kDrainPollTicks) {
             os::LineStatus status{};
-            if (line_.control(SIO_CN_STATUS_GET, nullptr, &status) < 0 || (status.detail[1] & kTransmitterEmpty) != 0)
+            if (line_.control(SIO_CN_STATUS_GET, nullptr, &status) < 0 ||
+                (status.detail[1] & os::kTransmitterEmpty) != 0)
                 return;
             pause_p(kDrainPollTicks);
         }

@@ -56,8 +56,8 @@ int Q935APPID = -1;
 
 void Q935_init_messages()
 {
-    get_language_table(1);
-    Q935APPID = get_arrptr_english_id("Q935", Q935_english_strs.data(), 0);
+    // Quietly: the log does not exist yet, and each warning would wait five seconds for it.
+    Q935APPID = get_arrptr_english_id("Q935", Q935_english_strs.data(), 1);
 }
 
 const char* Label::get() const

@@ -222,7 +222,8 @@ std::optional<int> SerialPort::lineRequest(int request, std::intptr_t argument)
         return os::kOk;
     case os::kSioLineStatusGet: {
         const int lines = (rts_ ? os::kLineRts : 0) | (cts_ ? os::kLineCts : 0) | (dcd_ ? os::kLineDcd : 0);
-        return answer(argument, os::LineStatus{static_cast<std::uint8_t>(lines), {}});
+        const std::uint8_t transmitter = unsent() == 0 ? os::kTransmitterEmpty : 0;
+        return answer(argument, os::LineStatus{static_cast<std::uint8_t>(lines), {0, transmitter}});
     }
     case os::kSioTxFlush:
         flushOutput();

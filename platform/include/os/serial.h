@@ -58,6 +58,8 @@ static_assert(sizeof(LineStatus) == 3);
 constexpr std::uint8_t kLineRts = 0x01;
 constexpr std::uint8_t kLineDcd = 0x10;
 constexpr std::uint8_t kLineCts = 0x20;
+/// In the last byte of the detail.
+constexpr std::uint8_t kTransmitterEmpty = 0x04;
 
 // The receiver.
 constexpr int kSioRxFlush = 0x2009;
