@@ -6,8 +6,21 @@ source scripts/packages.sh
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
-for preset in sanitize powerpc; do
-    cmake --preset $preset
-    cmake --build build-$preset
-    ctest --test-dir build-$preset -j "$(nproc)" --output-on-failure --no-tests=error
-done
+build() {
+    cmake --preset "$1" >/dev/null
+    cmake --build "$2"
+}
+unit_tests() {
+    ctest --test-dir "$1" -j "$(nproc)" --output-on-failure --no-tests=error
+}
+
+echo "== On this machine, under the sanitizers"
+build sanitize build-sanitize
+unit_tests build-sanitize
+
+echo "== On the controller's processor"
+build powerpc build-powerpc
+unit_tests build-powerpc
+
+echo "== The board, the tools and the verifier, as their users drive them"
+KORVA_BUILD=build-sanitize /usr/bin/python3 -m pytest -q -n "$(nproc)"

@@ -1,4 +1,4 @@
-# The Debian packages that the project needs. Sourced by run.sh, test.sh and bench/run.
+# The Debian packages that the project needs. Sourced by the scripts that build.
 
 # For the board, the module, the tools and the sample release.
 BUILD_PACKAGES=(
@@ -12,13 +12,14 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     g++-powerpc-linux-gnu qemu-user
-    clang-format clang-tidy
     python3-pytest python3-pytest-xdist python3-pexpect python3-pyte
     g++-mingw-w64-x86-64-win32 wine wine64 libgnutls30 osslsigncode xvfb xdotool python3-cryptography python3-pefile
     srecord
     lrzsz
     openssh-client freeradius
 )
+
+LINT_PACKAGES=(git clang-format clang-tidy)
 
 as_root() {
     if ((EUID == 0)); then "$@"; else sudo "$@"; fi
