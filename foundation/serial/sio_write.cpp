@@ -58,12 +58,11 @@ int writeAndWait(const sio_chan& channel, const void* data, int count)
     os::errnoSet(0);
 
     const bool keyFirst = channel.has(kSioKeyFirst);
-    const bool justKeyed = keyFirst && channel.has(kSioKeyLine) && keyLine(channel);
+    // Nothing can leave before the line is keyed. Only with `kSioKeyFirst` is the delay after keying waited for.
+    const bool justKeyed = channel.has(kSioKeyLine) && keyLine(channel) && keyFirst;
     const int written = writeDevice(channel, data, count);
     if (written <= 0)
         return written;
-    if (!keyFirst && channel.has(kSioKeyLine))
-        keyLine(channel);
 
     const int expectedTicks = _sio_calcCharTimeMs(channel.hw_options, channel.baud, count) +
                               (justKeyed ? std::max<int>(channel.port_block.rtsOn, 0) : 0);

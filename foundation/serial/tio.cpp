@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kSessions = 5;
 constexpr int kDefaultReadTimeoutMs = 100;
-constexpr std::uint8_t kStatusOfSession = 4;
 
 struct Session {
     int ptyFd = os::kError;
@@ -158,7 +157,7 @@ int tio_cntrl(int descriptor, int command, const void* argument, void* result)
         giveBlock(result, session->portBlock);
         break;
     case SIO_CN_STATUS_GET:
-        session->lineStatus.detail.back() = kStatusOfSession;
+        session->lineStatus.detail.back() = os::kTransmitterEmpty;
         giveBlock(result, session->lineStatus);
         break;
     case SIO_CN_FLAGS_GET:

@@ -9,6 +9,7 @@
 #include "monitor/diagnostics/loop_back.h"
 #include "monitor/upcalls.h"
 #include "shell/commands/hdlc_loop_back.h"
+#include "shell/commands/panic_hook.h"
 #include "shell/worker.h"
 
 #include <algorithm>
@@ -43,48 +44,9 @@ struct PortControl {
     }
 };
 
-/// Those of the session whose test runs, for the panic hook.
-CtrlCFlags* testersFlags = nullptr;
-
 const char* displayName(char port)
 {
     return sio_getDisplayName(formatted("COM%c", port).c_str());
-}
-
-void describeCurrentProcess()
-{
-    Pid pid = Pid::none;
-    if (const p2vStatus status = ident_p({}, &pid); status != p2vStatus::ok) {
-        kprintf("PST: workQPanicHookFn(22): could not ident_p(): rc:%d\n", number(status));
-        return;
-    }
-    kprintf("PST: workQPanicHookFn(30): pid:$%08x \n", number(pid));
-
-    p2vName name{};
-    if (const int length = name_p(pid, &name); length == 0) {
-        kprintf("PST: workQPanicHookFn(32): could not name_p(): rc:%d\n", length);
-    } else {
-        const char* text = getTaskName_p(name);
-        kprintf("PST: workQPanicHookFn(62): applID:$%08x psosName[%.*s]\n", name.word(), int{kNameTextSize},
-                text ? text : "");
-    }
-
-    char taskName[kNameTextSize] = {};
-    if (const int length = name_task(pid, taskName); length == 0)
-        kprintf("PST: workQPanicHookFn(64): could not name_task(): rc:%d\n", length);
-    else
-        kprintf("PST: workQPanicHookFn(68): taskName[%.*s]\n", length, taskName);
-}
-
-int workQPanicHookFn()
-{
-    kprintf("\n\nPST: workQPanicHookFn(10): \n");
-    kprintf("PST: workQPanicHookFn(12): tid:$%08x\n", number(os::taskIdSelf()));
-    describeCurrentProcess();
-    if (testersFlags)
-        testersFlags->shellHookFunc_FoundCtrlC = true;
-    kprintf("PST: workQPanicHookFn(90): Setting FoundCtrlC: - exit\n");
-    return 0;
 }
 
 void loopBackTestProcess(void* argument)
@@ -282,10 +244,7 @@ private:
 CommandStatus PST(const ParallelTestRequest& request)
 {
     const CtrlCPolled polled;
-    if (!os::workQPanicHook)
-        os::workQPanicHook = workQPanicHookFn;
-    const Cleanup forget([] { testersFlags = nullptr; });
-    testersFlags = &ctrlCFlags();
+    const StoppedByKernelPanic stoppable;
 
     if (request.boards.empty()) {
         hdlc_test_request hdlc(request.localHdlc, request.expansionHdlc);

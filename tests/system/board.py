@@ -103,6 +103,12 @@ class Terminal:
         values = re.findall(r"value = (-?\d+)", printed)
         return Result(printed.replace("\r", ""), int(values[-1]) if values else None)
 
+    def c_shell(self):
+        """Switches to the kernel's C shell, and returns a function that runs a line there."""
+        self.command("eds")
+        self.command("c", prompt="-> ")
+        return lambda line: self.command(line, prompt="-> ")
+
     def close(self):
         self.stream.close()
 

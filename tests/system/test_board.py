@@ -18,13 +18,6 @@ def assert_refused(run, reason):
     assert len(run.stdout.splitlines()) == 1 and reason in run.stdout
 
 
-def c_shell(console):
-    """Switches to the kernel's C shell, and returns a function that runs a line there."""
-    console.command("eds")
-    console.command("c", prompt="-> ")
-    return lambda line: console.command(line, prompt="-> ")
-
-
 def test_bad_requests_get_one_line(make_board, tmp_path):
     directory = make_board().directory
     for arguments, reason in [
@@ -104,14 +97,14 @@ def test_the_terminal_is_restored(board, end):
 def test_changes_are_counted_through_resets(board):
     # A start makes six: twice it creates, writes and removes a test file on /user.
     console = board.shell("--cut-power-at", 8)
-    c_shell(console)
+    console.c_shell()
     console.send_line("reboot")
     assert console.wait() == POWER_CUT and "during change 8" in console.rest
     assert board.path("/user/test.txt").read_bytes() == b"/user/t"
 
 
 def test_the_version_report_names_the_installed_firmware(shell):
-    call = c_shell(shell)
+    call = shell.c_shell()
     identity = "AutoExtract version: v1.80 - 8db35a (Nov 10 2018 - 21:29:27)\n"
     short = call("korvaSwVersion 1, 0")
     assert short.output.startswith(identity + "value") and short.value == -1
@@ -122,7 +115,7 @@ def test_the_version_report_names_the_installed_firmware(shell):
 def test_an_unkicked_watchdog_resets_the_board_and_terminals_stay(board, shell):
     port = board.attach("COM1")
     board.put("/ram/left", b"behind")
-    call = c_shell(shell)
+    call = shell.c_shell()
     call("korvaSetBraxBaudRate 19200")
     # The service kicks every two seconds, which is now too late.
     shell.send_line("qfxWdtRebootAndWarningTimeSet 500000, 0")
@@ -130,7 +123,7 @@ def test_an_unkicked_watchdog_resets_the_board_and_terminals_stay(board, shell):
     greeting = shell.enter_shell()
     assert "Booting /tffs0/primary" in greeting and "AE changed bbaud" not in greeting
     assert not board.path("/ram/left").exists()
-    call = c_shell(shell)
+    call = shell.c_shell()
     assert call("qfxWdtRebootStatusGet 0x51F00000").value == 0
     with open(board.directory / "nvram.bin", "rb") as nvram:
         assert any(os.pread(nvram.fileno(), 4, 0x1F00000))
@@ -158,5 +151,5 @@ def test_the_starter_loads_a_configuration_only_into_blank_memory(board):
 def test_the_starter_gives_each_partition_its_data_service(board, tmp_path):
     (tmp_path / "two.cfg").write_text("partitions 2\n")
     subprocess.run([BUILD / "tools/make-config", tmp_path / "two.cfg", "-o", board.path("/user/device.shx")], check=True)
-    call = c_shell(board.applications())
+    call = board.applications().c_shell()
     assert call('taskNameToId "{1}WIN+"').value != 0 != call('taskNameToId "{2}WIN+"').value

@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    static constexpr int kPriority = 10;
+    static constexpr int kPriority = 0;
 
     [[noreturn]] void serve()
     {

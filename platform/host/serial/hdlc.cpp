@@ -40,6 +40,7 @@ struct Driver {
     struct Channel {
         Use use;
         WaitQueue readers{"HDLC frame"};
+        Alarm transmission;
     };
 
     std::array<Channel, os::kHdlcChannels> channels;
@@ -84,7 +85,7 @@ void trace(int channel, int direction, const Frame& frame)
 
 void deliver(int channel, const Use& sender, const Frame& frame)
 {
-    auto& [use, readers] = driver().channels[channel];
+    Use& use = driver().channels[channel].use;
     if (!use.open)
         return;
     trace(channel, os::kHdlcReceive, frame);
@@ -98,10 +99,21 @@ void deliver(int channel, const Use& sender, const Frame& frame)
         });
     } else if (use.unread.size() < kMostUnreadFrames) {
         use.unread.push_back(frame);
-        readers.wakeAll();
+        driver().channels[channel].readers.wakeAll();
     } else {
         use.statistics.lastRxError = kErrorOverrun;
     }
+}
+
+/// Until the frame on the line has left. False where waiting is not possible.
+bool awaitTransmitter(int channel)
+{
+    while (driver().channels[channel].transmission.running()) {
+        if (os::intContext())
+            return false;
+        os::taskDelay(1);
+    }
+    return true;
 }
 
 template <typename Record>
@@ -140,6 +152,7 @@ int hdlc_close(int channel)
     host::Use* use = useOf(channel);
     if (!use)
         return kError;
+    host::awaitTransmitter(channel);
     *use = {};
     driver().channels[channel].readers.wakeAll();
     return kOk;
@@ -173,10 +186,13 @@ int hdlc_write(int channel, const void* frame, int length)
     const auto* bytes = static_cast<const std::uint8_t*>(frame);
     const host::Frame copy(bytes, bytes + length);
     use->sent = {tickGet(), static_cast<std::uint32_t>(length)};
+    if (!host::awaitTransmitter(channel))
+        return host::fail(EBUSY);
     host::trace(channel, kHdlcTransmit, copy);
-    taskDelay(host::kTicksPerFrame);
-    if (driver().cables[channel / host::kChannelsPerBoard])
-        host::deliver(channel ^ 1, *use, copy);
+    driver().channels[channel].transmission.start(host::kTicksPerFrame, [channel, use, copy] {
+        if (driver().cables[channel / host::kChannelsPerBoard])
+            host::deliver(channel ^ 1, *use, copy);
+    });
     host::schedulingPoint();
     return length;
 }

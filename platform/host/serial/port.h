@@ -4,6 +4,7 @@
 #pragma once
 
 #include "os/serial.h"
+#include "platform/host/serial/driver_task.h"
 #include "platform/host/serial/terminal.h"
 
 #include <optional>
@@ -22,6 +23,9 @@ public:
 
     std::size_t receive(std::string_view bytes) override;
     int ioctl(int request, std::intptr_t argument) override;
+
+    /// Where the callbacks of all ports run.
+    static DriverTask& driverTask();
 
 private:
     struct Callbacks {

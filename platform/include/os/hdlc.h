@@ -14,11 +14,11 @@ constexpr int kHdlcChannels = 4;
 constexpr int kHdlcMaxFrame = 600;
 
 int hdlc_open(int channel, int flags, bool cardUsable, int partition);
-/// Also removes the channel's callbacks.
+/// Lets the last frame leave, and removes the channel's callbacks.
 int hdlc_close(int channel);
 /// One frame, cut to the buffer; 0 when none came within the receive message time.
 int hdlc_read(int channel, void* buffer, int capacity);
-/// Returns when the frame has left.
+/// Waits until the previous frame has left, but not for this one.
 int hdlc_write(int channel, const void* frame, int length);
 int hdlc_ioctl(int channel, int request, const void* argument, void* result);
 /// As `hdlc_write`, but returns `kOk`.
