@@ -48,11 +48,19 @@ win_local_block& win_init_local(p2vName name, unsigned node)
     return *local;
 }
 
+bool globalSemaphoreExists(const win_local_block& local)
+{
+    // Semaphores are looked up within a node. Whoever saw this process there would take it for the builder.
+    const PreemptionOff unseen;
+    const OnNode guest(local, kBuilderNode);
+    Sid semaphore{};
+    return sm_ident(nameOf(kBuilderNode, NodeObject::master), &semaphore) == p2vStatus::ok;
+}
+
 /// The builder creates the global semaphore last. Until then the table may be half filled, or the last run's.
 win_global_block& awaitGlobalBlock(const win_local_block& local)
 {
-    const OnNode semaphoresArePerNode(local, kBuilderNode);
-    for (Sid semaphore{}; sm_ident(nameOf(kBuilderNode, NodeObject::master), &semaphore) != p2vStatus::ok;)
+    while (!globalSemaphoreExists(local))
         pause_p(kBuilderPollTicks);
     for (;; pause_p(1)) {
         const auto blocks = tableRecords<win_global_block>(kGlobalBlockTable);

@@ -1,0 +1,244 @@
+#include "tests/support/configuration.h"
+#include "tests/support/kernel.h"
+#include "tests/support/process.h"
+#include "tests/win/points.h"
+
+namespace korva::test {
+namespace {
+
+constexpr win_code kOperate = win::code(Command::output, Type::digitalOutput);
+
+TEST(WinRecords, HaveTheLayoutThatApplicationsShare)
+{
+    const win_message message{{}, 0x1562_code, 0x01020304, Ptr32<void>::at(0x05060708), 0x090A, "NAME"};
+    EXPECT_THAT((std::bit_cast<std::array<std::uint8_t, 24>>(message)),
+                ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 0x15, 0x62, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 'N', 'A', 'M', 'E'));
+    const auto range = win_event_data::range(0x01020304, 0x0506, 0x0708);
+    EXPECT_THAT((std::bit_cast<std::array<std::uint8_t, 14>>(range)),
+                ElementsAre(7, 8, 1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 0, 0));
+
+    static_assert(offsetof(win_poe_block, generic) + offsetof(win_poe_block::Generic, value) == 20);
+    static_assert(offsetof(win_generic_event_data, type) == 36 && offsetof(win_generic_request, next) == 32);
+    static_assert(offsetof(win_generic_record, output) == 38 && offsetof(win_generic_record, bufferLength) == 62);
+    static_assert(offsetof(win_complex_record, counters) == 18 && offsetof(win_complex_record, analogInputs) == 26);
+    static_assert(offsetof(win_time_output, start) == 24 && offsetof(win_time_output, origin) == 48);
+}
+
+TEST(WinOpen, WaitsUntilWinRuns)
+{
+    loadConfiguration();
+    WinClient early;
+    pause_p(100);
+    EXPECT_FALSE(early.idle());
+    startWin();
+    EXPECT_TRUE(eventually([&] { return early.idle(); }, 10));
+}
+
+TEST(WinOpen, RefusalsLeaveNothingBehind)
+{
+    startWin(twoOwners());
+    const std::uint32_t before = heapInUse();
+    win_handle handle{};
+    EXPECT_EQ(win_open(&handle, Kind::dca, 2), 0x0C00);
+    EXPECT_EQ(win_open(&handle, Kind{4}), 0x1000);
+    EXPECT_EQ(heapInUse(), before);
+    EXPECT_EQ(win_write(&handle, win::kDpaReady, nullptr), 0x2800);
+    EXPECT_EQ(win_close(&handle), 0x2800);
+}
+
+TEST(WinOpen, RunsOutOfNamesAndGetsThemBack)
+{
+    startWin(twoOwners());
+    std::array<win_handle, 256> handles{};
+    for (win_handle& handle : handles)
+        ASSERT_EQ(win_open(&handle, Kind::other), 0);
+    win_handle extra{};
+    EXPECT_EQ(win_open(&extra, Kind::other), 0x0100);
+    EXPECT_EQ(win_close(&handles[100]), 0);
+    EXPECT_EQ(win_open(&extra, Kind::other), 0);
+}
+
+TEST(WinRead, PollsOrWaits)
+{
+    startWin(twoOwners());
+    WinClient client;
+    EXPECT_EQ(ticksTakenBy([&] { EXPECT_EQ(client.read(win::kPoll).result, 0x0680); }), 0U);
+    EXPECT_EQ(ticksTakenBy([&] { EXPECT_EQ(client.read(25).result, 0x0681); }), 25U);
+}
+
+TEST(WinRead, HeldCommandsComeBackInOrderAndReachTheirOwnSenders)
+{
+    startWin(twoOwners());
+    WinClient owner(Kind::dca), first, second;
+    win_do_request a = pulse(1), b = pulse(2);
+    first.write(kOperate, win_output_command{.list = &a});
+    second.write(kOperate, win_output_command{.list = &b});
+
+    owner.run([&](win_handle& handle) {
+        win_code code{};
+        void* data = nullptr;
+        std::uint32_t entry = 0, tag = 0;
+        EXPECT_EQ(win_ack_hold(&handle, win::Hold::resume, &entry, &tag), 0x0680);
+        for (tag = 1; tag <= 2; ++tag) {
+            EXPECT_EQ(win_read(&handle, win::kPoll, &code, &data), 0);
+            EXPECT_EQ(win_read(&handle, win::kPoll, &code, &data), 0x0E00);
+            entry = toAddress(data);
+            EXPECT_EQ(win_ack_hold(&handle, win::Hold::hold, &entry, &tag), 0);
+        }
+        EXPECT_EQ(win_ack_hold(&handle, win::Hold{3}, &entry, &tag), 0x2800);
+
+        for (const WinClient* sender : {&first, &second}) {
+            EXPECT_EQ(win_ack_hold(&handle, win::Hold::resume, &entry, &tag), 0);
+            EXPECT_EQ(win_ack_hold(&handle, win::Hold::resume, &entry, &tag), tag == 1 ? 0x0E00 : 0x0680);
+            win_originator originator{};
+            EXPECT_EQ(win_write(&handle, 0xA2_code, &originator), 0);
+            EXPECT_EQ(originator.name, sender->name());
+            win_write(&handle, tag == 1 ? win::ack(code) : win::nack(code), fromAddress<void>(entry));
+        }
+    });
+    EXPECT_THAT(answersTo(first), ElementsAre(Answer{0x1562_code, {1}}));
+    EXPECT_THAT(answersTo(second), ElementsAre(Answer{0x1662_code, {2}}));
+}
+
+TEST(WinRead, AnOwnerThatCommandsDoesNotMistakeTheAnswerForACommand)
+{
+    startWin(twoOwners());
+    WinClient commanding(Kind::dca, 0);
+    PointOwner other(1);
+    win_do_request entry = pulse(12);
+    commanding.write(kOperate, win_output_command{.list = &entry});
+    EXPECT_EQ(commanding.read(1).code, 0x1562_code);
+    EXPECT_EQ(commanding.read().result, 0x0680);
+}
+
+TEST(WinAnswer, IsSentOnce)
+{
+    startWin(twoOwners());
+    WinClient owner(Kind::dca), client;
+    client.listen(win::code(Event::pointOperation, Type::digitalOutput));
+    win_do_request entry = pulse(1);
+    client.write(kOperate, win_output_command{.list = &entry});
+    owner.acknowledge();
+    EXPECT_EQ(owner.write(0x1562_code, entry), 0x0302);
+    EXPECT_EQ(owner.write(0x1512_code), 0);
+    EXPECT_EQ(answersTo(client).size(), 1U);
+    EXPECT_EQ(client.takeHeard().size(), 1U);
+}
+
+TEST(WinClose, AnAnswerToAClosedRequesterReachesNobodyElse)
+{
+    WinSetup setup = twoOwners();
+    setup.timings = {{5, 5}};
+    startWin(setup);
+    WinClient owner(Kind::dca), client;
+    const std::uint32_t before = heapInUse();
+
+    win_do_request entries[] = {pulse(1), pulse(2)};
+    client.write(kOperate, win_output_command{.list = linked(entries)});
+    owner.acknowledge();
+    client.run([](win_handle& handle) {
+        EXPECT_EQ(win_close(&handle), 0);
+        EXPECT_EQ(win_open(&handle, Kind::other), 0);
+    });
+    const Received command = owner.read();
+    EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0x0301);
+    EXPECT_THAT(answersTo(client), IsEmpty());
+    EXPECT_EQ(heapInUse(), before);
+}
+
+TEST(WinClose, AnOwnerRefusesWhatItHasNotBegunAndDropsWhatItHas)
+{
+    WinSetup setup = twoOwners();
+    setup.lockGroups = {{1, 0, 1}};
+    setup.options = win::kGroupsFollowOutputs;
+    startWin(setup);
+    WinClient owner(Kind::dca), client;
+    win_do_request pending = pulse(0), unread = pulse(2);
+    client.write(win::kGroupOutput, win_group_output_command{.owner = 7, .list = &pending});
+    client.write(kOperate, win_output_command{.list = &unread});
+    owner.read();
+
+    EXPECT_EQ(owner.close(), 0);
+    EXPECT_THAT(answersTo(client), ElementsAre(Answer{0x1662_code, {2}}));
+    EXPECT_EQ(client.write(win::kGetGroupOwnership, win_group_ownership{1, 0, 8}), 0) << "the group is still busy";
+}
+
+TEST(WinClose, EndsEveryKindOfRegistration)
+{
+    startWin(twoOwners());
+    PointOwner owner;
+    WinClient client, other;
+    const std::uint32_t before = heapInUse();
+
+    client.listen(0x0001_code);
+    client.listen(0x0201_code);
+    client.listen(0x4201_code);
+    client.write(win::kFreezeEnable, client.listener());
+    client.run([&](win_handle& handle) {
+        const std::uint8_t points[3] = {0b101};
+        const win_priority_request request{client.listener().callback, client.listener().userWord, points};
+        const win_userinfo user = loggedUserInfo("ann", "COM1");
+        EXPECT_EQ(win_priority_enable(&handle, Type::digitalInput, &request), 0);
+        EXPECT_EQ(win_set_userinfo(&handle, &user), 0);
+        EXPECT_EQ(win_close(&handle), 0);
+        EXPECT_EQ(win_open(&handle, Kind::other), 0);
+    });
+    EXPECT_EQ(heapInUse(), before);
+
+    other.write(0x51_code, win_force_request{0, 1});
+    other.write(0x31_code, win_freeze_command{});
+    EXPECT_THAT(client.takeHeard(), IsEmpty());
+}
+
+TEST(WinUser, IsKeptWithTheHandleAndLentForOneWrite)
+{
+    startWin(twoOwners());
+    static win_handle handle;
+    ASSERT_EQ(win_open(&handle, Kind::other), 0);
+    EXPECT_EQ(win_userinfo_setflags(&handle, 4), -1);
+
+    win_userinfo user{.flags = 4};
+    EXPECT_EQ(win_set_userinfo(&handle, &user), 0);
+    EXPECT_EQ(win_enable_logging(&handle), -1);
+    user.portTaskName[0] = 'P';
+    win_set_userinfo(&handle, &user);
+    EXPECT_EQ(win_enable_logging(&handle), 5);
+
+    static std::string seen;
+    win_enable_request spy{+[](std::uint32_t, win_code, void*) { seen = handle.userinfo->userName; }};
+    win_write(&handle, win::reportEnable(0x0007_code), &spy);
+    win_userinfo borrowed = loggedUserInfo("bob", "");
+    EXPECT_EQ(win_write_ui(&handle, win::kFailOverRequest, nullptr, &borrowed), 0);
+    EXPECT_EQ(seen, "bob");
+    EXPECT_EQ(handle.userinfo->flags, 5U);
+}
+
+TEST(WinWrite, SurvivesEveryCodeWithoutDataAndWithPointsOutOfRange)
+{
+    WinSetup setup = everyType();
+    setup.lockGroups = {{1, 0, 2}};
+    setup.subGroups = {{1, 4, 2}};
+    startWin(setup);
+    WinClient client;
+    client.run([](win_handle& handle) {
+        for (unsigned bits = 0; bits <= 0xFFFF; ++bits) {
+            const win_code code{static_cast<std::uint16_t>(bits)};
+            const win_result result = win_write(&handle, code, nullptr);
+            ASSERT_TRUE((bits & 0xF) <= 10 || result == 0x0F00) << bits;
+
+            std::array<std::uint8_t, 48> farAway;
+            farAway.fill(0x7F);
+            const Command command = win::commandOf(code);
+            const bool forcing = (command == Command::force || command == Command::unforce) && (bits & 0xF) != 7;
+            if ((command == Command::none || forcing) && !win::isAnswer(code))
+                win_write(&handle, code, farAway.data());
+        }
+    });
+    EXPECT_EQ(client.write(0x0001_code, win_event_data{}), 0x0F00);
+    EXPECT_EQ(client.write(0x3001_code, win_event_data{}), 0x0F00);
+    EXPECT_EQ(client.write(0xBA_code, win_event_data{}), 0x0F00);
+    EXPECT_EQ(client.write(0x35_code, win_freeze_command{}), 0);
+}
+
+} // namespace
+} // namespace korva::test
