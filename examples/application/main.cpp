@@ -1,5 +1,6 @@
 // The sample application: one process that owns the points of a feeder bay. docs/applications.md walks through it.
 #include "examples/application/bay.h"
+#include "examples/application/menu.h"
 #include "foundation/system/error_log.h"
 #include "foundation/time/clock.h"
 
@@ -44,4 +45,5 @@ const proc_desc kBayProcess{
 } // namespace sample
 
 /// The application starter starts these processes, after WIN.
-extern "C" const korva::proc_desc* const korvaApplications[] = {&sample::kBayProcess, nullptr};
+extern "C" const korva::proc_desc* const korvaApplications[] = {&sample::kBayProcess, &sample::kMenuRegistration,
+                                                                nullptr};

@@ -104,9 +104,11 @@ const char* get_local_str(int number, int application)
 
     const Application& texts = state.applications[application];
     if (localSelected() && number < texts.wtxt_numrecs) {
-        if (texts.wtxt)
+        if (!texts.wtxt)
+            velmoris_logger("W103: NULL local lang string ptr in get_local_str().");
+        // A text that fills its record has no end, and would run on into whatever follows.
+        else if (fieldText(texts.wtxt[number]).size() < sizeof(LocalText))
             return texts.wtxt[number];
-        velmoris_logger("W103: NULL local lang string ptr in get_local_str().");
     }
     if (!texts.Arrptr_English_Strs)
         return noText();

@@ -115,7 +115,8 @@ bool runSerialShell(vr_master_ctx& port)
     if (!line.open(kSioReadWrite | kSioWaitIfBusy | handshakeOf(port.record)))
         return true;
     watchCarrier(line);
-    const bool present = startShell(port, getSioFd(line.descriptor()), kSerialShellName);
+    const int fd = getSioFd(line.descriptor());
+    const bool present = startShell(port, fd == line.descriptor() ? os::consoleFd() : fd, kSerialShellName);
     line.close();
     return present;
 }

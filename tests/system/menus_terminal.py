@@ -29,8 +29,7 @@ def configure(board, *replacements, additions=""):
         text = text.replace(old, new)
     description = board.directory / "description.cfg"
     description.write_text(f"{text}\n{additions}\n")
-    (program,) = (path for path in BUILD.glob("**/make-config") if path.is_file())
-    subprocess.run([program, description, "-o", board.path("/tffs0/device.shx")], check=True)
+    subprocess.run([BUILD / "tools" / "make-config", description, "-o", board.path("/user/device.shx")], check=True)
 
 
 class MenusTerminal:
