@@ -56,7 +56,7 @@ show_until() {
     local character seen=
     while [[ $seen != *"$1" ]] && IFS= read -r -N 1 -t "$2" -u "$output" character; do
         printf %s "$character"
-        seen=${seen: -40}$character
+        seen+=$character
     done
 }
 
