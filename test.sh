@@ -23,4 +23,9 @@ build powerpc build-powerpc
 unit_tests build-powerpc
 
 echo "== The board, the tools and the verifier, as their users drive them"
-KORVA_BUILD=build-sanitize /usr/bin/python3 -m pytest -q -n "$(nproc)"
+KORVA_BUILD=build-sanitize /usr/bin/python3 -m pytest -q -n "$(nproc)" -m "not sweep"
+
+echo "== Power cuts and full volumes, which boot the optimised build hundreds of times"
+cmake --preset release >/dev/null
+cmake --build build --target demonstration
+KORVA_BUILD=build /usr/bin/python3 -m pytest -q -n "$(nproc)" -m sweep tests/system

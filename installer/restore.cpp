@@ -163,7 +163,8 @@ CommandStatus aeSC(const char* path)
     installImage(*image);
     const bool loaded = J685_PostProcessConfig(1) == 0;
 
-    AE_Create_Password_Table();
+    if (AE_Create_Password_Table() != 0)
+        os::puts("WARNING: The password table could not be rebuilt");
     AE_korvaUserMnmt(korvaChannelName(), korvaUserName());
     return loaded ? kSuccess : kConfigurationNotLoaded;
 }
