@@ -13,9 +13,10 @@ std::uint32_t korvaTickGet();
 [[gnu::format(printf, 1, 2)]] int kprintf(const char* format, ...);
 /// The path of a customer file, in a buffer of 1024 bytes.
 char* aeGetDir(char* buffer, const char* name);
-/// A descriptor that is open on the device, or -1.
+/// A descriptor that is open on the device. Always -1 here: whoever wants a device opens it.
 int iosFdGet(const char* name);
-/// What the expansion card says of itself through one of its channels.
+/// Asks an open channel of the expansion card. When it does not answer, the version is 255.254 and the description
+/// empty. Either buffer may be null. Returns 0.
 int korva_getBoardInfo(int fd, int* major, int* minor, char* description, int descriptionSize, char* hdlcRevision,
                        int hdlcRevisionSize);
 

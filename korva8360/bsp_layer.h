@@ -1,12 +1,11 @@
 /// What the module defines for itself under names of the board support.
 #pragma once
 
+#include "foundation/upcalls.h"
 #include "os/kernel.h"
 
 namespace korva {
 
-/// Always -1: whoever wants a device opens it.
-int iosFdGet(const char* name);
 /// Does nothing, and returns its argument.
 int hdlcEnableRX(int port);
 

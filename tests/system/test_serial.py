@@ -5,6 +5,7 @@ import re
 import subprocess
 import termios
 import threading
+import time
 
 from board import PROGRAM, TIMEOUT
 
@@ -79,7 +80,7 @@ def test_plugs_and_cables_are_settings(board):
     assert re.findall(r"(\S+)(?: HDLC:)? - Test Pass", summary) == ["CB-1", "Expansion"]
 
 
-def test_the_analyzer_shows_a_peer_and_outlasts_fast_time(board, shell):
+def test_the_analyzer_shows_a_peer(board, shell):
     shell.send_line("sa com2 /a")
     shell.expect("Rx data is normal video")
     peer = board.attach("COM2")
@@ -88,6 +89,32 @@ def test_the_analyzer_shows_a_peer_and_outlasts_fast_time(board, shell):
         shell.expect(f"{key}  ")
     shell.send("\x03")
     shell.expect("value = 0")
+
+
+def test_a_plug_on_no_port_is_refused(board):
+    for setting in ("loopback.ports=COM0", "loopback.hdlc=remote"):
+        run = board.run_to_end("--set", setting)
+        assert run.returncode == 2 and "cannot list" in run.stdout
+        assert not list(board.path("dev").iterdir())
+
+
+def test_fast_time_skips_delays_but_not_the_wait_for_a_person_or_a_peer(board, shell):
+    call = shell.c_shell()
+    port = call(f'sio_open "COM1", {READ_WRITE}').value
+    peer = board.attach("COM1")
+
+    def skipped_seconds(action):
+        start, ticks = time.monotonic(), call("tickGet").value
+        action()
+        return (call("tickGet").value - ticks) / 1000 - (time.monotonic() - start)
+
+    def wait_for_the_peer():
+        shell.send_line(f"sio_read {port}, {SCRATCH}, 1")
+        threading.Timer(0.5, peer.send, "x").start()
+        shell.expect("-> ")
+
+    assert skipped_seconds(wait_for_the_peer) < 1
+    assert skipped_seconds(lambda: call("taskDelay 50000")) > 1
 
 
 def test_the_console_works_on_pipes(board):

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <stdexcept>
 #include <strings.h>
 
 namespace host {
@@ -30,16 +31,24 @@ bool addDeviceFor(const std::string& name, int number)
     return addDevice(name, [number](const std::string&, int flags) { return openTerminal(hardware(number), flags); });
 }
 
-bool settingLists(std::string_view name, const std::string& wanted)
+/// For each of the choices, whether a setting lists it or says "all".
+std::vector<bool> listed(const std::string& name, const std::vector<std::string>& choices)
 {
     std::string list = setting(name).value_or("");
     std::ranges::replace(list, ',', ' ');
     std::istringstream words(list);
+    std::vector<bool> chosen(choices.size());
     for (std::string word; words >> word;) {
-        if (word == "all" || strcasecmp(word.c_str(), wanted.c_str()) == 0)
-            return true;
+        const auto choice = std::ranges::find_if(
+            choices, [&](const std::string& each) { return strcasecmp(word.c_str(), each.c_str()) == 0; });
+        if (word == "all")
+            chosen.assign(choices.size(), true);
+        else if (choice != choices.end())
+            chosen[choice - choices.begin()] = true;
+        else
+            throw std::runtime_error(name + " cannot list \"" + word + "\"");
     }
-    return false;
+    return chosen;
 }
 
 } // namespace
@@ -54,7 +63,10 @@ bool portFitted(int port)
 
 bool plugFitted(int port)
 {
-    return port != 0 && settingLists("loopback.ports", portName(port));
+    std::vector<std::string> names;
+    for (int each = 1; each < os::kSerialPorts; ++each)
+        names.push_back(portName(each));
+    return port != 0 && listed("loopback.ports", names)[port - 1];
 }
 
 std::string portName(int port)
@@ -90,10 +102,11 @@ void installSerialPorts()
         if (plugFitted(port))
             serialPort(port).fitPlug();
     }
-    if (settingLists("loopback.hdlc", "local"))
-        fitHdlcCable(0);
-    if (settingLists("loopback.hdlc", "expansion"))
-        fitHdlcCable(1);
+    for (int board = 0; const bool cabled : listed("loopback.hdlc", {"local", "expansion"})) {
+        if (cabled)
+            fitHdlcCable(board);
+        ++board;
+    }
     openConsole();
 }
 

@@ -6,6 +6,7 @@
 namespace host {
 
 bool portFitted(int port);
+/// Throws `std::runtime_error` when the setting names something that cannot have a plug.
 bool plugFitted(int port);
 /// "COM0" to "COMZ".
 std::string portName(int port);

@@ -3,8 +3,8 @@
 /// The board's settings may fit loop-back plugs, which take the place of a port's pseudo terminal:
 ///
 ///     [loopback]
-///     ports = COM2 COM8        ; or "all"
-///     hdlc = local expansion   ; the pairs of HDLC ports that a cable joins
+///     ports = COM2 COM8
+///     hdlc = local expansion
 #pragma once
 
 #include <functional>
