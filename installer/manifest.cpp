@@ -105,7 +105,7 @@ ManifestRun prepareRun(const std::vector<ManifestLine>& lines, int flags)
     ManifestRun run{flags};
     for (const ManifestLine& line : lines) {
         const LineType* type = rowNamed(lineType, line.valueAt(0, "Type").value_or(""));
-        if (type && carriesDamagedImage(line, type->kind))
+        if (type && carriesDamagedImage(line, type->kind, run))
             run.damagedLines.insert(line.number);
     }
     run.firmwareWithheld = !run.damagedLines.empty();

@@ -64,13 +64,15 @@ Verdict readOptions(const ManifestLine& line, LineOutcome* outcome)
     return Verdict::carryOut;
 }
 
-/// An image, and the memory that it was expanded into.
-struct Image {
-    Bytes bytes;
-    Buffer storage;
-};
+/// Empty when memory is exhausted.
+std::span<std::uint8_t> expansionBuffer(ManifestRun& run)
+{
+    if (!run.expansion)
+        run.expansion = Buffer(kExpansionBufferSize);
+    return run.expansion.bytes();
+}
 
-std::optional<Image> loadImage(const std::string& table, FileKind kind)
+std::optional<Bytes> loadImage(const std::string& table, FileKind kind, ManifestRun& run)
 {
     const auto stored = textTableBytes(table.c_str());
     if (!stored) {
@@ -78,10 +80,10 @@ std::optional<Image> loadImage(const std::string& table, FileKind kind)
         return std::nullopt;
     }
     if (!kind.compressed)
-        return Image{*stored};
+        return stored;
 
-    Buffer storage(kExpansionBufferSize);
-    if (!storage) {
+    const auto storage = expansionBuffer(run);
+    if (storage.empty()) {
         os::printf("\nERROR: Malloc for newTableStart fail,  maxSize %zu \n", kExpansionBufferSize);
         return std::nullopt;
     }
@@ -90,7 +92,7 @@ std::optional<Image> loadImage(const std::string& table, FileKind kind)
         os::printf("\nERROR: Decompress fail, rc %zu\n", size);
         return std::nullopt;
     }
-    return Image{storage.bytes().first(size), std::move(storage)};
+    return storage.first(size);
 }
 
 void reportInvalidTrailer(const std::string& location)
@@ -98,9 +100,9 @@ void reportInvalidTrailer(const std::string& location)
     os::printf("\n   ERROR: MD5 check is invalid: '%s'\n", location.c_str());
 }
 
-void reportDamage(const std::string& table, FileKind kind, const std::string& location)
+void reportDamage(const std::string& table, FileKind kind, ManifestRun& run, const std::string& location)
 {
-    if (const auto image = loadImage(table, kind); image && md5VerifyImage(image->bytes, kAnyFileType) != 0)
+    if (const auto image = loadImage(table, kind, run); image && md5VerifyImage(*image, kAnyFileType) != 0)
         reportInvalidTrailer(location);
 }
 
@@ -126,25 +128,23 @@ bool install(const std::string& table, FileKind kind, ManifestRun& run, LineOutc
         outcome->location.clear();
         return true;
     }
-    const auto image = loadImage(table, kind);
-    const bool written = image && writeCopies(image->bytes, outcome->location, bankFile);
+    const auto image = loadImage(table, kind, run);
+    const bool written = image && writeCopies(*image, outcome->location, bankFile);
     run.firmwareWithheld |= bankFile && !written;
     return written;
 }
 
 } // namespace
 
-bool carriesDamagedImage(const ManifestLine& line, FileKind kind)
+bool carriesDamagedImage(const ManifestLine& line, FileKind kind, ManifestRun& run)
 {
     const auto table = line.valueAt(kTablePosition, "TableName");
     auto image = table ? textTableBytes(std::string(*table).c_str()) : std::nullopt;
     if (!image)
         return false;
 
-    Buffer storage;
     if (kind.compressed) {
-        storage = Buffer(kExpansionBufferSize);
-        image = expandQuietly(*image, storage.bytes());
+        image = expandQuietly(*image, expansionBuffer(run));
         if (image->empty())
             return true;
     }
@@ -166,7 +166,7 @@ bool parseFile(const ManifestLine& line, FileKind kind, ManifestRun& run, LineOu
     }
     outcome->location = *location;
     if (run.damagedLines.contains(line.number)) {
-        reportDamage(table, kind, outcome->location);
+        reportDamage(table, kind, run, outcome->location);
         return false;
     }
 

@@ -1,6 +1,7 @@
 /// The manifest's lines that write an embedded image to a file.
 #pragma once
 
+#include "foundation/memory/heap.h"
 #include "installer/manifest_line.h"
 
 #include <set>
@@ -18,6 +19,8 @@ struct ManifestRun {
     std::set<int> damagedLines;
     /// The release cannot be installed whole, so no more of it is.
     bool firmwareWithheld = false;
+    /// Holds one expanded image at a time. Allocated on first use.
+    Buffer expansion;
 };
 
 struct LineOutcome {
@@ -26,7 +29,7 @@ struct LineOutcome {
 };
 
 /// Whether the line names an image that does not expand, or fails its trailer. Prints nothing.
-[[nodiscard]] bool carriesDamagedImage(const ManifestLine& line, FileKind kind);
+[[nodiscard]] bool carriesDamagedImage(const ManifestLine& line, FileKind kind, ManifestRun& run);
 
 /// False, after a message, when the line failed.
 bool parseFile(const ManifestLine& line, FileKind kind, ManifestRun& run, LineOutcome* outcome);
