@@ -12,6 +12,8 @@ namespace korva::test {
 namespace {
 
 constexpr int kRequests = 100'000;
+constexpr int kMostUnanswered = 6;
+constexpr int kPatience = 60'000;
 constexpr std::uint32_t kOwners = 3;
 constexpr std::uint32_t kPointsPerOwner = 8;
 constexpr std::uint32_t kControlPoints = 2;
@@ -40,11 +42,13 @@ public:
             request();
             while (expected_ > 0 && !ledger.oneIn(3) && collect(static_cast<int>(ledger.below(3)))) {
             }
-            if (ledger.oneIn(50))
+            while (expected_ > kMostUnanswered)
+                ASSERT_TRUE(collect(kPatience));
+            if (ledger.oneIn(expected_ > 0 ? 10 : 200))
                 reopen();
         }
         while (expected_ > 0)
-            ASSERT_TRUE(collect(60'000)) << expected_ << " answers never came";
+            ASSERT_TRUE(collect(kPatience)) << expected_ << " answers never came";
         EXPECT_FALSE(collect(1000));
         EXPECT_EQ(win_close(&handle_), 0);
     }
@@ -53,7 +57,8 @@ private:
     win_do_request* newEntry(win_do_request* next)
     {
         auto* entry = win::allocate<win_do_request>();
-        *entry = pulse(ledger.below(kOwners * kPointsPerOwner), ledger.below(5));
+        *entry = pulse(ledger.below(kOwners * kPointsPerOwner));
+        entry->onTime = ledger.below(5);
         if (ledger.oneIn(20)) {
             entry->point = kOwners * kPointsPerOwner + ledger.below(kControlPoints + 1);
             entry->control = ledger.oneIn(2) ? win::kControlOn : win::kControlOff;
@@ -161,7 +166,7 @@ void own(unsigned dca)
         }
         EXPECT_EQ(win_close(&handle), 0);
         // Sometimes for longer than a requester waits.
-        pause_p(ledger.oneIn(10) ? 1500 : ledger.below(20));
+        pause_p(ledger.oneIn(40) ? 1500 : ledger.below(20));
     }
 }
 
@@ -205,7 +210,7 @@ TEST(WinRandomRun, AnswersEveryRequestOnceAndLeavesNothingBehind)
     }
     expectNothingBusy();
     EXPECT_EQ(heapInUse(), before);
-    EXPECT_GT(std::min({ledger.acks, ledger.nacks, ledger.abandoned}), 100) << "the run has become one-sided";
+    EXPECT_GT(std::min({ledger.acks, ledger.nacks, ledger.abandoned}), 1000) << "the run has become one-sided";
 }
 
 } // namespace
