@@ -35,6 +35,8 @@ os::ShellId takeExpiredSession()
 void endSession(os::ShellId shell)
 {
     os::taskPrioritySet(os::TaskId::none, kEndingPriority);
+    if (shell == os::shellFromNameGet(kSerialShellName) || shell == os::shellFromNameGet(kNetworkShellName))
+        expiredMenusSession = shell;
     os::shellTerminate(shell);
     os::taskPrioritySet(os::TaskId::none, kTaskPriority);
 }

@@ -28,7 +28,7 @@ void*& readyData(const BufferSpec& spec)
     return readyTables[{spec.global ? kGlobalPartition : nodeId_p(), spec.name}];
 }
 
-void check(db_status status, std::source_location where = std::source_location::current())
+void check(db_status status, Place where = Place::here())
 {
     if (status != DB_OK)
         giveUp(status, where);

@@ -20,10 +20,10 @@ void suspendForGood()
         suspend_p(Pid::none);
 }
 
-void giveUp(int code, std::source_location where)
+void giveUp(int code, Place where)
 {
-    const char* folderEnd = std::strrchr(where.file_name(), '/');
-    q935_suspend_info(folderEnd ? folderEnd + 1 : where.file_name(), static_cast<int>(where.line()), code);
+    const char* folderEnd = std::strrchr(where.file, '/');
+    q935_suspend_info(folderEnd ? folderEnd + 1 : where.file, where.line, code);
     suspendForGood();
 }
 

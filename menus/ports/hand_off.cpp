@@ -69,6 +69,24 @@ void welcome(const vr_master_ctx& port, os::ShellId shell, int fd)
     os::shellPromptFmtSet(shell, kShellPrompt);
 }
 
+void endShell(os::ShellId shell)
+{
+    korvaDisallowShellExit = 0;
+    AutoLogoutExpiration(shell);
+}
+
+/// The shell's "sp" suspends the master too, so the loss of the carrier cannot be left to the master alone.
+void endShellWithCarrier(const Line& line, os::ShellId shell)
+{
+    static os::ShellId watched;
+    watched = shell;
+    watchCarrier(line, [](int lineState, std::uint32_t master) {
+        q935_dcd_callout(lineState, master);
+        if (lineState & os::kCarrierLost)
+            endShell(watched);
+    });
+}
+
 /// Returns when the shell has ended: true when its user ended it.
 bool attend(vr_master_ctx& port, os::ShellId shell, int fd)
 {
@@ -80,16 +98,14 @@ bool attend(vr_master_ctx& port, os::ShellId shell, int fd)
         present = false;
 
     while (os::shellNameGet(shell)) {
-        if (!stillThere()) {
-            korvaDisallowShellExit = 0;
-            AutoLogoutExpiration(shell);
-        }
+        if (!stillThere())
+            endShell(shell);
         pause_p(kShellPollTicks);
     }
     return stillThere() && !endedByAutoLogout(shell);
 }
 
-bool startShell(vr_master_ctx& port, int fd, const char* taskName)
+bool startShell(vr_master_ctx& port, const Line& line, int fd, const char* taskName)
 {
     if (korvaAcquireMonitorActiveSem(fd) != 0)
         return true;
@@ -99,6 +115,7 @@ bool startShell(vr_master_ctx& port, int fd, const char* taskName)
     bool present = true;
     os::ShellId shell = os::ShellId::none;
     if (os::shellGenericInit({{"INTERPRETER", "KORVA"}}, taskName, fd, &shell) == os::kOk) {
+        endShellWithCarrier(line, shell);
         welcome(port, shell, fd);
         present = attend(port, shell, fd);
     } else {
@@ -116,7 +133,7 @@ bool runSerialShell(vr_master_ctx& port)
         return true;
     watchCarrier(line);
     const int fd = getSioFd(line.descriptor());
-    const bool present = startShell(port, fd == line.descriptor() ? os::consoleFd() : fd, kSerialShellName);
+    const bool present = startShell(port, line, fd == line.descriptor() ? os::consoleFd() : fd, kSerialShellName);
     line.close();
     return present;
 }
@@ -140,13 +157,14 @@ bool relinquish_com_port(vr_master_ctx& port, Guest guest)
 /// Closing a network port would hang up, so the filter is only told to keep off it.
 bool shareNetworkPort(vr_master_ctx& port, Guest guest)
 {
+    const Line& line = port.input.line();
     const Xid output = port.windows[0].output.exchange;
     jam_x(output, toMessage(vr_output_request{.kind = OutputKind::rawOn}));
     pause_p(kModeChangeTicks);
 
     bool present = true;
     if (guest == Guest::shell)
-        present = startShell(port, tioPtyFdGet(port.input.line().descriptor()), kNetworkShellName);
+        present = startShell(port, line, tioPtyFdGet(line.descriptor()), kNetworkShellName);
     else
         runHostRelay(port);
 

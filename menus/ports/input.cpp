@@ -6,7 +6,7 @@
 #include "korva8360/baud_table.h"
 #include "menus/ports/modem.h"
 #include "menus/windows/terminal.h"
-#include "os/io.h"
+#include "os/tty.h"
 
 #include <algorithm>
 
@@ -36,6 +36,9 @@ bool vr_port_block::open()
         os::printf("q935_serial_input: open(%s, 0x%x)\n", deviceName(record).c_str(), flags);
     if (!line_.open(flags))
         return false;
+    // The console comes set up for a shell, with echo and whole lines.
+    if (record.port == 0)
+        os::ioctl(os::consoleFd(), os::kFioSetOptions, record.hasModem() ? os::kOptRaw : os::kOptTandem);
     configure();
     return true;
 }

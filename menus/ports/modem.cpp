@@ -55,9 +55,9 @@ void q935_dcd_callout(int lineState, std::uint32_t process)
     signal_v(Pid{process}, lineState & os::kCarrierLost ? kNoCarrierEvent : kCarrierEvent);
 }
 
-void watchCarrier(const Line& line)
+void watchCarrier(const Line& line, void (*callout)(int lineState, std::uint32_t process))
 {
-    const os::CarrierCallback callback{q935_dcd_callout, number(ownPid())};
+    const os::CarrierCallback callback{callout, number(ownPid())};
     if (line.record().hasModem())
         line.control(SIO_CN_DCD_CALLBACK, &callback);
 }

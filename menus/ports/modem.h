@@ -15,7 +15,7 @@ constexpr std::uint32_t kNoCarrierEvent = 0x80;
 
 void q935_dcd_callout(int lineState, std::uint32_t process);
 /// On a modem port, has the carrier reported to the calling process.
-void watchCarrier(const Line& line);
+void watchCarrier(const Line& line, void (*callout)(int lineState, std::uint32_t process) = q935_dcd_callout);
 /// Both events, as far as they are pending for the caller.
 std::uint32_t takeCarrierEvents();
 

@@ -4,6 +4,7 @@
 #include "menus/logs/capture.h"
 #include "tests/menus/running_menus.h"
 #include "tests/support/process.h"
+#include "tests/support/shell.h"
 
 namespace korva::test {
 namespace {
@@ -42,6 +43,14 @@ TEST_F(Logs, TheLoggerKeepsTheNewestLinesAndCanBeTrimmed)
     systemState() |= kStateServiceMode;
     EXPECT_EQ(velmoris_logger("in service mode"), kLoggerUnavailable);
     EXPECT_THAT(logLines(), ElementsAre("VxWs P1: line 12", "APPL P1: " + std::string(60, 'x')));
+}
+
+TEST_F(Logs, AMasterWithoutItsPortSaysSoAndLeavesTheOthersRunning)
+{
+    Peer terminal(1);
+    start({portRecord(35, "VLX0"), portRecord(1, "VLX1")});
+    EXPECT_THAT(runCommand("el /p").output, testing::HasSubstr("VRII Suspend: N0 File:modem.cpp"));
+    logIn(terminal);
 }
 
 TEST(Rings, AFullOneOverwritesOrStopsAndAnEmptyOneTakesNothing)

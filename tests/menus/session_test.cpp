@@ -25,6 +25,22 @@ void forcePoints(int count)
     tableRecords<sbe32>("VRFORCED")[0] = count;
 }
 
+struct Step {
+    const char* keys;
+    const char* shown;
+};
+
+/// Returns all that was shown.
+std::string walk(Peer& terminal, const std::vector<Step>& steps)
+{
+    std::string shown;
+    for (const Step& step : steps) {
+        terminal.type(step.keys);
+        shown += terminal.expect(step.shown);
+    }
+    return shown;
+}
+
 /// Registers a screen as the only one of the application menu.
 void addScreen(void (*screen)(vr_wcb*), int partition = 0)
 {
@@ -91,31 +107,23 @@ TEST_F(Session, ALostLineEndsItWhereverItIsAndLeavesNothingBehind)
             velmoris_logger("busy");
     });
     forcePoints(1);
-    const struct {
-        const char* keys;
-        const char* shown;
-        const char* moreKeys = "";
-        const char* thenShown = "";
-    } places[] = {{"\x0f", "Window_change"},
-                  {"\f", "log out anyway"},
-                  {"23", "Press Enter to Continue..."},
-                  {"23", "Press Enter to Continue...", "\r", "KORV>"},
-                  {"3\r", "deaf"}};
+    const std::vector<Step> places[] = {
+        {{"\x0f", "Window_change"}}, {{"\f", "log out anyway"}},
+        {{"23", "to Continue..."}},  {{"23", "to Continue..."}, {"\r", "KORV>"}},
+        {{"3\r", "deaf"}},
+    };
 
     std::uint32_t heapInUse = 0;
     for (int round = 0; round < 210; ++round) {
         const auto& place = places[round / 2 % std::size(places)];
-        SCOPED_TRACE(std::to_string(round) + " " + place.shown);
+        SCOPED_TRACE(std::to_string(round) + " " + place.back().shown);
         Peer remote = Peer::remote();
         Peer& terminal = round % 2 == 0 ? modem : remote;
         if (&terminal == &modem)
             logIn(modem);
         else
             logInRemotely(remote);
-        terminal.type(place.keys);
-        terminal.expect(place.shown);
-        terminal.type(place.moreKeys);
-        terminal.expect(place.thenShown);
+        walk(terminal, place);
 
         // As after "sp".
         korvaDisallowShellExit = 1;
@@ -141,20 +149,32 @@ TEST_F(Session, EndsWithAShellThatTimedOutButNotWithOneThatWasUsedForLong)
     Peer terminal(1);
     start({portRecord(1, "VLX0")});
     logIn(terminal);
-    const auto enterShell = [&](const char* keys) {
-        terminal.type(keys);
-        terminal.expect("Press Enter to Continue...");
-        terminal.type("\r");
-        terminal.expect("KORV>");
-    };
-    enterShell("23");
+    walk(terminal, {{"23", "to Continue..."}, {"\r", "KORV>"}});
     os::taskDelay(150'000);
-    terminal.type("exit\r");
-    terminal.expect("SECONDARY COMM STATUS");
-
-    enterShell("3");
+    walk(terminal, {{"exit\r", "SECONDARY COMM STATUS"}, {"3", "to Continue..."}, {"\r", "KORV>"}});
     AutoLogoutExpiration(os::shellFromNameGet(kSerialShellName));
     terminal.expect(kLoggedOff, 5000);
+}
+
+TEST_F(Session, AShellThatHasSuspendedTheMenusStillEndsWithTheCarrier)
+{
+    Peer modem(1);
+    start({portRecord(1, "VLX0", true)});
+    logIn(modem);
+    walk(modem, {{"23", "to Continue..."}, {"\r", "KORV>"}, {"sp\r", "value = 0"}});
+    modem.setCarrier(false);
+    EXPECT_TRUE(eventually([] { return os::shellFromNameGet(kSerialShellName) == os::ShellId::none; }));
+}
+
+TEST_F(Session, TheConsolesPortTellsATerminalAtAnotherSpeedAndLendsItselfToTheShell)
+{
+    Peer console(0);
+    start({portRecord(0, "VLX0")});
+    console.type("\xE6");
+    console.expect("Please adjust your terminal to 9600 baud");
+    os::taskDelay(1000);
+    logIn(console);
+    walk(console, {{"23", "to Continue..."}, {"\r", "KORV>"}, {"exit\r", "USER LOG"}});
 }
 
 TEST_F(Session, AUserWithoutTheRightsGetsNeitherTheShellNorTheClockNorAnApplication)
@@ -164,14 +184,12 @@ TEST_F(Session, AUserWithoutTheRightsGetsNeitherTheShellNorTheClockNorAnApplicat
     start({portRecord(1, "VLX0")});
     addScreen([](vr_wcb*) { ADD_FAILURE(); });
     logIn(terminal);
-    for (const auto& [keys, shown] : {std::pair{"23", "Access privilege exceeded"},
-                                      {"1\x15", "Access privilege exceeded"},
-                                      {"\x14"
-                                       "3",
-                                       "There are no applications defined."}}) {
-        terminal.type(keys);
-        EXPECT_THAT(terminal.expect(shown), Not(HasSubstr("KORV")));
-    }
+    EXPECT_THAT(walk(terminal, {{"23", "Access privilege exceeded"},
+                                {"1\x15", "Access privilege exceeded"},
+                                {"\x14"
+                                 "3",
+                                 "There are no applications defined."}}),
+                Not(HasSubstr("KORV")));
 }
 
 TEST_F(Session, ApplicationsAreListedOnceInTheOrderOfTheirIds)
@@ -203,14 +221,11 @@ TEST_F(Session, AnApplicationOfAnotherPartitionRunsThereAndKeepsTheWindow)
         },
         1);
     logIn(terminal);
-    for (const auto& [keys, shown] : {std::pair{"3", "no applications defined for this partition"},
-                                      {"\x0e", "A001"},
-                                      {"\r", "in partition 2"},
-                                      {"\x0f", "not available for inter-part applications"},
-                                      {"q", "Main Menu"}}) {
-        terminal.type(keys);
-        terminal.expect(shown);
-    }
+    walk(terminal, {{"3", "no applications defined for this partition"},
+                    {"\x0e", "A001"},
+                    {"\r", "in partition 2"},
+                    {"\x0f", "not available for inter-part applications"},
+                    {"q", "Main Menu"}});
 }
 
 TEST_F(Session, AWindowCanHaveThePortRaw)
