@@ -35,9 +35,11 @@ def configure(board, *replacements, additions=""):
 class MenusTerminal:
     """Rows and columns count from 1."""
 
+    screen_type = pyte.Screen
+
     def __init__(self, terminal):
         self.terminal = terminal
-        self.screen = pyte.Screen(80, 24)
+        self.screen = self.screen_type(80, 24)
         self._emulator = pyte.Stream(self.screen)
         # What the last `expect` left unread.
         self._emulator.feed(terminal.stream.buffer)

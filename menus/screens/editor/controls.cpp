@@ -1,6 +1,6 @@
 #include "menus/screens/editor/controls.h"
 
-#include "foundation/config/system_pointers.h"
+#include "foundation/executive/partition.h"
 #include "menus/screens/editor/acknowledgements.h"
 #include "menus/screens/engine/dialogs.h"
 #include "menus/screens/engine/screen.h"
@@ -59,8 +59,7 @@ std::uint32_t q935_get_dca_do_count()
 /// The id under which the menus own a lock group.
 std::uint32_t ownerId()
 {
-    const auto* node = fromAddress<const be16>(systemPointer(kSysNodeIdAddress));
-    return genApplID_p('Q', kMenusApplication, 'V', node ? node->value() : 0).word();
+    return genApplID_p('Q', kMenusApplication, 'V', partitionIdWord()).word();
 }
 
 /// What became of a control by the time WIN had taken it.
