@@ -96,7 +96,8 @@ run_menus() {
         kill -0 $board 2>/dev/null || { cat "$log" >&2; exit 1; }
         sleep 0.1
     done
-    echo "This is COM1. Press Enter, and log in as a user of examples/sample.cfg. Ctrl-] switches the controller off."
+    echo "This is COM1. Press Enter, and log in as \"admin\" with the password \"pivrodax\"."
+    echo "Ctrl-] switches the controller off."
     local keyboard=-
     [[ ! -t 0 ]] || keyboard=-,raw,echo=0,escape=0x1d
     socat -t 1 "$keyboard" "OPEN:$BOARD/dev/COM1,raw,echo=0"

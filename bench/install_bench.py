@@ -1,6 +1,7 @@
 """Installing three images of about 15 MB, against the standard tools doing the same work."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -10,7 +11,7 @@ import measure
 from board import PROGRAM, Board
 from releases import assert_installed, make_installer, make_release
 
-ROUNDS = 3
+ROUNDS = 5
 IMAGE_SIZE = 15_000_000
 MEMORY_LIMIT_MIB = 128
 
@@ -36,11 +37,13 @@ def install(release, directory):
     usage = []
 
     def run():
-        with subprocess.Popen([PROGRAM, "run", directory, "--fast"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL) as process:
+        command = [PROGRAM, "run", directory, "--fast"]
+        with subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL) as process:
             usage.append(os.wait4(process.pid, 0)[2])
 
     seconds = measure.seconds_of(run)
     assert_installed(board, release)
+    shutil.rmtree(directory)
     return seconds, usage[0].ru_maxrss / 1024
 
 
@@ -53,8 +56,9 @@ def main():
         def same_work():
             subprocess.run(["sh", "-ec", SAME_WORK], cwd=release, stdout=subprocess.DEVNULL, check=True)
 
-        seconds, memory = map(min, zip(*(install(release, Path(name) / f"board{n}") for n in range(ROUNDS))))
-        reference = min(measure.seconds_of(same_work) for _ in range(ROUNDS))
+        # In turns, so that both meet the same load on the machine.
+        rounds = [(*install(release, Path(name) / "board"), measure.seconds_of(same_work)) for _ in range(ROUNDS)]
+    seconds, memory, reference = map(min, zip(*rounds))
     quick = measure.report("installing 3 images of 15 MB", seconds, "lz4 -d, md5sum and cp", reference, 1.5)
     small = measure.report("its peak memory", memory, "the allowance", MEMORY_LIMIT_MIB, 1.0, unit="MiB")
     return quick and small

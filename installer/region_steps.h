@@ -3,6 +3,7 @@
 
 #include "foundation/system/command_status.h"
 #include "installer/caller.h"
+#include "monitor/transfer/decompression.h"
 
 #include <string_view>
 
@@ -44,7 +45,7 @@ CommandStatus aeHSP(char letter, int steps, const char* path, int ask);
 
 constexpr bool isCompressed(std::string_view path)
 {
-    return path.ends_with(".ZLB");
+    return path.ends_with(kCompressedExtension);
 }
 
 } // namespace korva

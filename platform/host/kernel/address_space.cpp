@@ -4,7 +4,9 @@
 #include "platform/host/kernel/scheduler.h"
 
 #include <map>
+#include <memory>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace host {
 namespace {
@@ -61,6 +63,14 @@ void mapAddressSpace()
         !mapAt(kArenaStart, kArenaSize, MAP_PRIVATE | kFresh))
         os::panic("the controller's addresses are in use in this process");
     addWindow(os::kNvramStart, {at(os::kNvramStart), os::kNvramSize}, Access::readWrite);
+}
+
+void preferHugePages(std::span<std::uint8_t> memory)
+{
+    void* start = memory.data();
+    std::size_t size = memory.size();
+    if (std::align(getpagesize(), 1, start, size))
+        madvise(start, size, MADV_HUGEPAGE);
 }
 
 } // namespace host

@@ -32,4 +32,7 @@ bool isHeapMemory(std::uint32_t address, std::uint32_t length);
 std::span<std::uint8_t> allocateStack(std::uint32_t size);
 void freeStack(std::span<std::uint8_t> stack);
 
+/// For megabytes that are about to be filled: a fault for every page would cost more than the filling.
+void preferHugePages(std::span<std::uint8_t> memory);
+
 } // namespace host

@@ -120,6 +120,7 @@ void clear(Extent extent)
     if (mmap(pages.bytes(), pages.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE,
              -1, 0) == MAP_FAILED)
         os::panic("the heap lost its memory");
+    preferHugePages({pages.bytes(), pages.size});
     std::memset(extent.bytes(), 0, pages.start - extent.start);
     std::memset(pages.bytes() + pages.size, 0, extent.end() - pages.end());
 }

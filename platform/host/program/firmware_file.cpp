@@ -1,5 +1,7 @@
 #include "platform/host/program/firmware_file.h"
 
+#include "platform/host/kernel/address_space.h"
+
 #include <openssl/evp.h>
 
 #include <array>
@@ -41,7 +43,10 @@ std::optional<std::string> readHostFile(const std::filesystem::path& path)
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error)
         return std::nullopt;
-    std::string content(size, '\0');
+    std::string content;
+    content.reserve(size);
+    preferHugePages({reinterpret_cast<std::uint8_t*>(content.data()), size});
+    content.resize(size);
     if (!std::ifstream(path, std::ios::binary).read(content.data(), static_cast<std::streamsize>(size)))
         return std::nullopt;
     return content;
