@@ -86,6 +86,28 @@ bool mustOverwrite(const char* path, std::size_t length)
     return room < length && os::stat(path, &old) == os::kOk && room + old.size >= length && !isInOnlyBootingBank(path);
 }
 
+bool copyOver(const char* source, const char* target)
+{
+    discardFile(temporaryFor(target));
+    os::FileStatus status{};
+    if (os::stat(source, &status) == os::kOk && mustOverwrite(target, status.size))
+        return copyInPlace(source, target) && os::commit(target) == os::kOk;
+    return copyAtomically(source, target);
+}
+
+bool replacePair(const FileCopy& first, const FileCopy& second, int (*copy)(const char*, const char*))
+{
+    // Each file verifies by itself, so the boot ROM would start the halves of two releases.
+    if (!sameTree(first.source, first.target) && !sameTree(second.source, second.target)) {
+        if (!deleteTree(second.target) || os::commit(second.target.c_str()) != os::kOk) {
+            os::printf("ERROR: Could not delete '%s' (%s)\n", second.target.c_str(), errorText());
+            return false;
+        }
+    }
+    return copy(first.source.c_str(), first.target.c_str()) == 0 &&
+           copy(second.source.c_str(), second.target.c_str()) == 0;
+}
+
 int writeTableToFile(const std::uint8_t* data, std::size_t length, const char* path)
 {
     const Bytes image(data, length);

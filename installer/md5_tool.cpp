@@ -45,6 +45,30 @@ bool forBothFiles(const char* firstBank, const char* secondBank, int (*action)(c
     return succeeded;
 }
 
+int verifySource(const char* source)
+{
+    os::printf("Verifying source file '%s' ...", source);
+    if (verify(source, false) != 0) {
+        os::printf("MD5 verification failed for '%s' - Not copied\n", source);
+        return -1;
+    }
+    os::puts("Done");
+    return 0;
+}
+
+bool copyBank(const char* from, const char* to)
+{
+    if (bankBoots(from))
+        return replacePair({joinPath(from, kKernelFile), joinPath(to, kKernelFile)},
+                           {joinPath(from, kApplicationFile), joinPath(to, kApplicationFile)}, copyFiles);
+    if (!bankBoots(to))
+        return forBothFiles(from, to, copyFiles);
+
+    // The sound half of a damaged release must not displace half of a whole one.
+    forBothFiles(from, to, [](const char* source, const char*) { return verifySource(source); });
+    return false;
+}
+
 bool verifyAll(const char*)
 {
     bool succeeded = true;
@@ -69,7 +93,7 @@ bool backUp(const char*)
         os::printf("ERROR: '%s/' is NOT a directory\n", kSecondaryBank);
         return false;
     }
-    return forBothFiles(kPrimaryBank, kSecondaryBank, copyFiles);
+    return copyBank(kPrimaryBank, kSecondaryBank);
 }
 
 bool compareBanks(const char*)
@@ -80,7 +104,9 @@ bool compareBanks(const char*)
 
 bool restore(const char*)
 {
-    return forBothFiles(kSecondaryBank, kPrimaryBank, copyFiles);
+    if (!fileExists(kPrimaryBank))
+        os::mkdir(kPrimaryBank);
+    return copyBank(kSecondaryBank, kPrimaryBank);
 }
 
 bool printDigest(const char* path)
@@ -117,14 +143,6 @@ constexpr Action kActions[] = {
     {'A', verifyAll, false, 533},  {'B', backUp, false, 534},  {'C', compareBanks, false, 535},
     {'M', printDigest, true, 536}, {'R', restore, false, 537}, {'V', verifyOne, true, 539},
 };
-
-bool copyOver(const char* source, const char* target)
-{
-    os::FileStatus status{};
-    if (os::stat(source, &status) == os::kOk && mustOverwrite(target, status.size))
-        return copyInPlace(source, target) && os::commit(target) == os::kOk;
-    return copyAtomically(source, target);
-}
 
 } // namespace
 
@@ -177,12 +195,8 @@ int verify(const char* path, bool verbose)
 
 int copyFiles(const char* source, const char* target)
 {
-    os::printf("Verifying source file '%s' ...", source);
-    if (verify(source, false) != 0) {
-        os::printf("MD5 verification failed for '%s' - Not copied\n", source);
+    if (verifySource(source) != 0)
         return -1;
-    }
-    os::puts("Done");
     os::printf("Copying '%s' -> '%s' ...", source, target);
     if (!copyOver(source, target)) {
         os::puts("\nError copying file");

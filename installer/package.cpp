@@ -1,6 +1,5 @@
 #include "installer/package.h"
 
-#include "foundation/config/partitions.h"
 #include "foundation/config/system_pointers.h"
 #include "foundation/time/clock.h"
 #include "installer/baud_sync.h"
@@ -17,28 +16,12 @@ constexpr int kInstallerTicksBeforeReset = 2000;
 constexpr int kShellTicksBeforeReset = 100;
 constexpr int kTicksForReset = 5000;
 
-struct Assignment {
-    const char* name;
-    const char* value;
-};
-
 /// The next start runs the new recovery image, once.
-constexpr Assignment eepromCmds[] = {
+constexpr BraxAssignment eepromCmds[] = {
     {"AUTOBOOT_COLD_CMD_00", "warmboot"}, {"AUTOBOOT_WARM_CMD_00", "setenv AUTOBOOT_COLD_CMD_00 efn"},
     {"AUTOBOOT_WARM_CMD_01", "saveenv"},  {"AUTOBOOT_WARM_CMD_02", "bootm cf000000"},
     {"AUTOBOOT_WARM_CMD_03", ""},
 };
-
-bool enterServiceMode()
-{
-    std::uint32_t stateWord = 0;
-    if (g_sysptr(kSysStateAddress, &stateWord) != 0) {
-        os::puts("ERROR: Cannot switch to SERVICE_MODE mode");
-        return false;
-    }
-    *fromAddress<std::uint32_t>(stateWord) |= kStateServiceMode;
-    return true;
-}
 
 bool scheduleRecoveryImage()
 {
@@ -111,8 +94,10 @@ CommandStatus installPackage(const PackageRequest& request)
 {
     if (request.listOnly)
         return listPackage(request.path);
-    if (!enterServiceMode())
+    if (!switchToServiceMode()) {
+        os::puts("ERROR: Cannot switch to SERVICE_MODE mode");
         return kAccessDenied;
+    }
 
     UnpackedPackage package;
     if (const CommandStatus status = unpackPackage(request.path, &package); status != kSuccess)

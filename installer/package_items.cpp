@@ -95,7 +95,8 @@ private:
         auto path = package_.pathOf(item.file);
         if (!path) {
             os::printf("ERROR: Cannot find file '%s%s' - skipped\n\n", kUnpackDirectory, item.file.c_str());
-            results_.failed = true;
+            // An engineer sees the line, and may have left the file out on purpose.
+            results_.failed |= forInstaller();
         }
         return path;
     }

@@ -2,8 +2,10 @@
 
 #include "foundation/support/file.h"
 #include "foundation/support/file_tree.h"
+#include "installer/image_writer.h"
 #include "installer/package.h"
 #include "korva8360/md5_trailer.h"
+#include "monitor/upcalls.h"
 #include "os/files.h"
 
 #include <algorithm>
@@ -59,16 +61,23 @@ bool copyPieces(const File& input, const File& output, std::uint32_t size)
     return true;
 }
 
+CommandStatus restorePreviousPackage()
+{
+    const CtrlCBlocked uninterrupted;
+    if (validateDirectories(false) != 0)
+        return kNotAPackageDirectory;
+    if (copyPackage(kSecondaryPackageDirectory, kPrimaryPackageDirectory) == 0)
+        return kSuccess;
+    os::puts("Stop: Undo operation canceled");
+    return kUndoCanceled;
+}
+
 } // namespace
 
 CommandStatus undoPackage(Caller caller)
 {
-    if (validateDirectories(false) != 0)
-        return kNotAPackageDirectory;
-    if (copyPackage(kSecondaryPackageDirectory, kPrimaryPackageDirectory) != 0) {
-        os::puts("Stop: Undo operation canceled");
-        return kUndoCanceled;
-    }
+    if (const CommandStatus status = restorePreviousPackage(); status != kSuccess)
+        return status;
     const std::string package = joinPath(kPrimaryPackageDirectory, kPackageFile);
     os::printf("\nProcessing '%s'...\n", package.c_str());
     return installPackage({.path = package.c_str(), .caller = caller});
@@ -154,12 +163,15 @@ int copyFile(const char* source, const char* target)
     if (!size)
         return -1;
 
-    os::unlink(target);
-    File output = File::forWriting(target);
+    const std::string temporary = temporaryFor(target);
+    discardFile(temporary);
+    if (mustOverwrite(target, *size))
+        discardFile(target);
+    File output = File::forWriting(temporary.c_str());
     const bool copied = output && copyPieces(input, output, *size);
-    if (output.close() && copied && os::commit(target) == os::kOk)
+    if (output.close() && copied && promoteTemporary(target))
         return 0;
-    discardFile(target);
+    discardFile(temporary);
     return -1;
 }
 

@@ -34,7 +34,7 @@ std::string trimTrailingSlash(std::string path);
 
 /// Copies a file that verifies, and verifies the copy. Returns 0 or -1.
 int copyAndVerifyFile(const char* sourceDirectory, const char* targetDirectory, const char* name);
-/// Removes the target and copies, showing the percentage. Returns 0, or -1 without leaving a partial copy.
+/// Copies, showing the percentage. The target stays until the copy is whole, unless its room is needed. 0 or -1.
 int copyFile(const char* source, const char* target);
 
 } // namespace korva

@@ -19,6 +19,11 @@ static_assert(sizeof(BraxEnvBlock) == 2048);
 constexpr int kBraxEnvUnit = 0;
 constexpr std::uint32_t kBraxEnvOffset = 256;
 
+struct BraxAssignment {
+    const char* name;
+    const char* value;
+};
+
 /// Sets a variable, or with a null or empty value deletes it. Returns 0; -1 for a bad name, an unreadable EEPROM or
 /// lack of room, and then nothing was written; or the status of the write that failed.
 int qfxUpdateBRAXEnvVar(const char* name, const char* value);

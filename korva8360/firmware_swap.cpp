@@ -1,5 +1,6 @@
 #include "korva8360/firmware_swap.h"
 
+#include "foundation/support/file_tree.h"
 #include "os/files.h"
 
 #include <algorithm>
@@ -64,8 +65,12 @@ int finishInterruptedSwap()
 
 int korva_swapFwDirectories(int firstStep)
 {
-    if (firstStep <= 1 && finishInterruptedSwap() != 0)
-        return -1;
+    if (firstStep <= 1) {
+        if (finishInterruptedSwap() != 0)
+            return -1;
+        // Beside both banks it is what remains of a swap that nobody finished.
+        deleteTree(kParked);
+    }
     return runFrom(std::clamp(firstStep, 1, kLastStep));
 }
 

@@ -1,8 +1,10 @@
 #include "monitor/config_image.h"
 
+#include "foundation/config/config_memory.h"
 #include "foundation/config/image_check.h"
 #include "foundation/config/loading.h"
 #include "foundation/config/startup.h"
+#include "foundation/database/regions.h"
 #include "foundation/support/file.h"
 #include "foundation/support/guards.h"
 
@@ -12,6 +14,18 @@ namespace korva {
 namespace {
 
 constexpr std::size_t kConfigSize = kConfigEnd - kConfigBase;
+
+template <typename Header>
+const Header& headerOf(const ConfigImage& image)
+{
+    return *reinterpret_cast<const Header*>(image.bytes().data());
+}
+
+template <typename Header>
+bool headerCrcHolds(const ConfigImage& image)
+{
+    return headerOf<Header>(image).end.header_crc == expectedHeaderCrc(headerOf<Header>(image));
+}
 
 } // namespace
 
@@ -41,7 +55,19 @@ std::optional<ConfigImage> readBinaryImage(const char* path)
 
 bool isLoadable(const ConfigImage& image)
 {
-    return checkConfigImage(image.bytes(), ImageKind::built) == ImageFault::none;
+    if (checkConfigImage(image.bytes(), ImageKind::built) != ImageFault::none)
+        return false;
+    // Post-processing fails for a single partition without any table.
+    return headerOf<HeaderStart>(image).dbase_anchor ||
+           imageType(image.bytes(), ImageKind::built) == ConfigType::multiPartition;
+}
+
+bool isLoadableDump(const ConfigImage& image)
+{
+    if (checkConfigImage(image.bytes(), ImageKind::backup) != ImageFault::none)
+        return false;
+    const bool single = headerOf<HeaderStart>(image).cfg_type == ConfigType::singlePartition;
+    return single ? headerCrcHolds<nvhead>(image) : headerCrcHolds<multinode_nvhead>(image);
 }
 
 void installImage(const ConfigImage& image)
@@ -60,6 +86,16 @@ int J685_PostProcessConfig(int verbose)
     if (cfg_AdjustTableAddrs() != 0)
         return -1;
     return cfg_GenerateTableCSum(verbose) == 0 ? 0 : -1;
+}
+
+int postProcessDump()
+{
+    if (cfg_SetConfigAsType() != 0)
+        return -1;
+    cfg_CheckConfigType();
+    cfg_InitMultiNode();
+    dbmr_clean();
+    return 0;
 }
 
 int J685_srecFileLoad(const char* path, const char* endLine, int* endLineSeen, int skipPostProcessing)

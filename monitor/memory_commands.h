@@ -7,6 +7,10 @@
 
 namespace korva {
 
+/// What "dl" has received, and the line with which the configuration tool begins to read it back.
+inline constexpr char kDownloadFile[] = "/ram/dl_file.shx";
+inline constexpr char kFirstReadBackCommand[] = "d 50010000 50010004";
+
 /// Below Read/Write, passwords and host keys show as 0xff. Ctrl-C stops it, and a dump without arguments goes on.
 CommandStatus J685_Dump(Arguments arguments);
 /// Loads the downloaded configuration, and dumps a range of it as it was in the file. A bad file changes nothing.

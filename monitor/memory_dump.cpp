@@ -22,8 +22,6 @@ constexpr int kDrainTicks = 100;
 constexpr std::uint8_t kMaskByte = 0xFF;
 constexpr std::string_view kSecretTables[] = {"Q935SHAD", "SSH_DSAS", "SSH_RSAS"};
 
-constexpr const char* kDownloadFile = "/ram/dl_file.shx";
-constexpr const char* kFirstReadBackCommand = "d 50010000 50010004";
 /// The configuration tool reads up to the end of the first block header of the non-volatile heap.
 constexpr std::uint32_t kReadBackExcess = 16;
 

@@ -1,5 +1,6 @@
 #include "shell/arguments.h"
 
+#include "foundation/executive/suspension.h"
 #include "foundation/support/text.h"
 #include "shell/session.h"
 
@@ -22,6 +23,24 @@ bool refusedOverNetwork(const char* command)
         return false;
     os::printf("NOTICE: Cannot use %s in SSH shell.\n", command);
     return true;
+}
+
+bool refusedUnlessSerial()
+{
+    if (testForTTY() == 0)
+        return false;
+    os::puts("ERROR: Not a serial port (TTY)");
+    return true;
+}
+
+CommandStatus requireQuietSerialSession()
+{
+    return refusedUnlessSerial() ? kAccessDenied : requireQuietSystem();
+}
+
+CommandStatus requireQuietSystem()
+{
+    return p2vProcNonProtectedSuspend_Check() == 0 ? kSuccess : kSuspendFirst;
 }
 
 } // namespace korva

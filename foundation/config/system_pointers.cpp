@@ -211,6 +211,14 @@ int s_sysptr(int id, std::uint32_t value)
     }
 }
 
+bool switchToServiceMode()
+{
+    const std::uint32_t stateWord = systemPointer(kSysStateAddress);
+    if (stateWord != 0)
+        *fromAddress<std::uint32_t>(stateWord) |= kStateServiceMode;
+    return stateWord != 0;
+}
+
 int memcpy_chk(void* destination, const void* source, std::uint32_t length)
 {
     if (length != 0)

@@ -49,6 +49,9 @@ inline std::uint32_t systemPointer(int id)
     return answer;
 }
 
+/// Sets that bit of the system state word. False when the word cannot be reached.
+[[nodiscard]] bool switchToServiceMode();
+
 /// Copies, and returns 0.
 int memcpy_chk(void* destination, const void* source, std::uint32_t length);
 

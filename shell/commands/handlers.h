@@ -58,6 +58,30 @@ CommandHandler hdlcCommandFunc, htCommandFunc, pstCommandFunc, saCommandFunc, st
 // serial_ports.cpp
 CommandHandler baudCommandFunc, fifoCommandFunc, smapCommandFunc;
 
+// firmware/banks.cpp
+CommandHandler commitCommandFunc, md5CommandFunc, revertCommandFunc;
+
+// firmware/new_firmware.cpp
+CommandHandler cfCommandFunc;
+
+// firmware/fpga.cpp
+CommandHandler cgCommandFunc;
+
+// firmware/package.cpp
+CommandHandler chCommandFunc;
+
+// volumes/file_system.cpp
+CommandHandler fsCommandFunc;
+
+// volumes/factory_default.cpp
+CommandHandler sfdCommandFunc;
+
+// configuration/files.cpp
+CommandHandler ccCommandFunc, dcCommandFunc, scCommandFunc;
+
+// configuration/download.cpp
+CommandHandler dlCommandFunc;
+
 // help.cpp
 CommandHandler helpCommandFunc;
 

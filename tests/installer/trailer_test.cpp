@@ -120,7 +120,7 @@ TEST_F(Md5Tool, BacksUpAndRestoresOnlyWhatVerifies)
     putFile("/tffs0/secondary/vxWorks", "x" + kernelFile("1"));
     EXPECT_EQ(aeMD5("/C", nullptr), 535);
     EXPECT_EQ(aeMD5("/R", nullptr), 537);
-    EXPECT_EQ(bootedFirmware(), "kernel 2, application 1");
+    EXPECT_EQ(bootedFirmware(), "kernel 2, application 2");
 }
 
 } // namespace

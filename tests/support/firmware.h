@@ -37,9 +37,13 @@ inline std::string kernelFile(const std::string& release)
     return withTrailer("kernel " + release, kKernelFileType);
 }
 
-inline std::string applicationFile(const std::string& release)
+// Of a file that may be installed by itself, and of one of a pair that runs on HRFS.
+inline constexpr char kSingle[] = "00000001";
+inline constexpr char kPairedForHrfs[] = "00000012";
+
+inline std::string applicationFile(const std::string& release, const char* attributes = "00000002")
 {
-    return withTrailer("application " + release, kApplicationFileType);
+    return withTrailer("application " + release, kApplicationFileType, attributes);
 }
 
 inline void putBank(const std::string& directory, const std::string& release)
@@ -54,7 +58,9 @@ inline std::string bootedFirmware()
     const auto verified = [](const std::string& path, int fileType) {
         const std::string file = fileContent(path).value_or("");
         const std::string data = file.substr(0, file.size() - std::min(file.size(), sizeof(MD5_DataBlock)));
-        return file == withTrailer(data, fileType) ? data : "";
+        const std::size_t place = data.size() + offsetof(MD5_DataBlock, fileAttributes);
+        const std::string attributes = file.substr(std::min(place, file.size()), 8);
+        return file == withTrailer(data, fileType, attributes.c_str()) ? data : "";
     };
     for (const std::string bank : {"/tffs0/primary", "/tffs0/secondary", "/user/primary", "/user/secondary"}) {
         std::string kernel = verified(bank + "/vxWorks", kKernelFileType);

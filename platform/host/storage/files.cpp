@@ -166,15 +166,25 @@ int commit(const char* path)
     return !place ? kError : place->volume->usable() ? kOk : fail(ENODEV);
 }
 
-int volumeFreeSpace(const char* path, std::uint32_t* bytes)
+static int measureVolume(const char* path, std::uint32_t (host::Volume::*measure)() const, std::uint32_t* bytes)
 {
     const auto place = enter(path);
     if (!place)
         return kError;
     if (!place->volume->usable())
         return fail(ENODEV);
-    *bytes = place->volume->freeSpace();
+    *bytes = (place->volume->*measure)();
     return kOk;
+}
+
+int volumeFreeSpace(const char* path, std::uint32_t* bytes)
+{
+    return measureVolume(path, &host::Volume::freeSpace, bytes);
+}
+
+int volumeSize(const char* path, std::uint32_t* bytes)
+{
+    return measureVolume(path, &host::Volume::capacity, bytes);
 }
 
 std::string currentDirectory()

@@ -104,13 +104,17 @@ std::uint32_t Volume::mediaSize() const
     return numberSetting(name_ + ".media_size", mediaSize_);
 }
 
+std::uint32_t Volume::capacity() const
+{
+    return numberSetting(name_ + ".capacity", mediaSize());
+}
+
 std::uint32_t Volume::freeSpace() const
 {
     const std::uint32_t fullFrom = numberSetting(name_ + ".full_from", 0);
     if (fullFrom != 0 && changesSoFar() + 1 >= fullFrom)
         return 0;
-    const std::uint32_t capacity = numberSetting(name_ + ".capacity", mediaSize());
-    return capacity - std::min<std::uintmax_t>(capacity, bytesBelow(directory()));
+    return capacity() - std::min<std::uintmax_t>(capacity(), bytesBelow(directory()));
 }
 
 bool Volume::formatFails() const

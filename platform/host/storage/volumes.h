@@ -34,6 +34,7 @@ public:
     /// Such a volume ignores letter case, starts empty, and is none of a power cut's business.
     [[nodiscard]] bool inRam() const { return inRam_; }
     [[nodiscard]] std::uint32_t mediaSize() const;
+    [[nodiscard]] std::uint32_t capacity() const;
     [[nodiscard]] std::uint32_t freeSpace() const;
     [[nodiscard]] bool formatFails() const;
 

@@ -34,6 +34,8 @@ int copy(const char* from, const char* to);
 int commit(const char* path);
 /// The room left on the volume that holds the path.
 int volumeFreeSpace(const char* path, std::uint32_t* bytes);
+/// The room that it has when it is empty.
+int volumeSize(const char* path, std::uint32_t* bytes);
 
 /// What relative paths start from.
 std::string currentDirectory();
