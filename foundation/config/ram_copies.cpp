@@ -8,6 +8,7 @@
 #include "foundation/database/table_data.h"
 #include "foundation/database/tree.h"
 #include "foundation/memory/heap.h"
+#include "foundation/support/text.h"
 #include "foundation/upcalls.h"
 #include "os/io.h"
 
@@ -67,9 +68,8 @@ bool copyGlobalArea()
 
 std::string firstWord(std::string_view line)
 {
-    const auto isGap = [](unsigned char c) { return c <= ' ' || c == '\x7F'; };
-    const auto* start = std::ranges::find_if_not(line, isGap);
-    return {start, std::find_if(start, line.end(), isGap)};
+    const std::string_view words = trim(line);
+    return {words.begin(), std::ranges::find_if(words, isInvisible)};
 }
 
 void keepInNvram(const std::string& name)

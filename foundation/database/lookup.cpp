@@ -1,8 +1,10 @@
 #include "foundation/config/config_memory.h"
 #include "foundation/database/images.h"
 #include "foundation/database/records.h"
+#include "foundation/database/table_data.h"
 #include "foundation/database/tables.h"
 #include "foundation/database/tree.h"
+#include "foundation/support/output.h"
 
 namespace korva {
 
@@ -55,14 +57,10 @@ db_status get_rec_size(const char* name, std::uint16_t* size)
 db_status get_table_parameters(const TID* tid, std::int32_t* max_records, std::int32_t* valid_records, Pid* owner,
                                std::uint16_t* control)
 {
-    if (max_records)
-        *max_records = tid->max_records;
-    if (valid_records)
-        *valid_records = tid->valid_records;
-    if (owner)
-        *owner = tid->owner;
-    if (control)
-        *control = tid->control;
+    setOutput(max_records, tid->max_records);
+    setOutput(valid_records, tid->valid_records);
+    setOutput(owner, tid->owner);
+    setOutput(control, tid->control);
     return DB_OK;
 }
 
@@ -76,6 +74,16 @@ int get_tbl(const char* name, void** data)
     if (tid->valid_records < 0 || tid->valid_records > tid->max_records)
         return -1;
     return db_data(kDbLocate, tid, 0, 0, 0, data) == DB_OK ? tid->valid_records.value() : -1;
+}
+
+TableContents tableContents(const char* name)
+{
+    TID* tid = nullptr;
+    // Reaching the last record proves that the caller may read them all, and that the data area holds them.
+    if (find_table(name, &tid) != DB_OK || tid->valid_records <= 0 ||
+        !locateRecord<std::uint8_t>(tid, tid->valid_records - 1))
+        return {};
+    return {liveData(*tid).first(static_cast<std::size_t>(tid->valid_records) * tid->record_size), tid->record_size};
 }
 
 } // namespace korva

@@ -22,17 +22,25 @@ db_status get_rec_size(const char* name, std::uint16_t* size);
 /// Each output may be null.
 db_status get_table_parameters(const TID* tid, std::int32_t* max_records, std::int32_t* valid_records, Pid* owner,
                                std::uint16_t* control);
-/// Returns the number of valid records and, unless that is 0, gives the first. -1 when they cannot be reached.
+/// Returns the number of valid records and, unless that is 0, gives the first element of the first. -1 when they
+/// cannot be reached.
 int get_tbl(const char* name, void** data);
 
-/// The valid records of a table, in place. None when it is missing or its records have another size.
+struct TableContents {
+    std::span<std::uint8_t> bytes;
+    std::uint16_t recordSize;
+};
+/// The valid records of a table, whole and in place. Empty when it is missing, or they cannot be reached.
+TableContents tableContents(const char* name);
+
+/// The same as records of a type; none when the table's have another size.
 template <typename Record>
 std::span<Record> tableRecords(const char* name)
 {
-    std::uint16_t size = 0;
-    void* data = nullptr;
-    const int count = get_rec_size(name, &size) == DB_OK && size == sizeof(Record) ? get_tbl(name, &data) : 0;
-    return count > 0 ? std::span(static_cast<Record*>(data), count) : std::span<Record>();
+    const auto [bytes, recordSize] = tableContents(name);
+    if (recordSize != sizeof(Record))
+        return {};
+    return {reinterpret_cast<Record*>(bytes.data()), bytes.size() / sizeof(Record)};
 }
 
 } // namespace korva

@@ -1,6 +1,7 @@
 #include "foundation/executive/events.h"
 
 #include "foundation/executive/records.h"
+#include "foundation/support/output.h"
 
 namespace korva {
 
@@ -39,7 +40,7 @@ p2vStatus wait_v(std::uint32_t bits, bool any, std::uint32_t timeout, std::uint3
 
 p2vStatus get_v(std::uint32_t bits, bool any, std::uint32_t* received)
 {
-    give(received, 0);
+    setOutput(received, 0);
     return receive(bits, any, os::kNoWait, received);
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/executive/partition.h"
 #include "foundation/executive/records.h"
+#include "foundation/support/output.h"
 #include "foundation/upcalls.h"
 
 namespace korva {
@@ -75,8 +76,8 @@ p2vStatus attach_x(p2vName name, Xid* xid, int* waitingTasks, int* queuedMessage
     if (!exchange || os::msgQInfoGet(exchange->queue, &queue) != os::kOk)
         return p2vStatus::failed;
     *xid = ExchangeList::idOf(*exchange);
-    give(waitingTasks, queue.waitingTasks);
-    give(queuedMessages, queue.messages);
+    setOutput(waitingTasks, queue.waitingTasks);
+    setOutput(queuedMessages, queue.messages);
     return p2vStatus::ok;
 }
 
@@ -130,8 +131,8 @@ p2vStatus liber_x(Xid xid, const p2vMsg& message, int count, int* sent, int* wai
         if (const p2vStatus status = send_x(xid, message); status != p2vStatus::ok)
             return status;
     }
-    give(sent, copies);
-    give(waitingTasks, queue.waitingTasks);
+    setOutput(sent, copies);
+    setOutput(waitingTasks, queue.waitingTasks);
     return p2vStatus::ok;
 }
 

@@ -1,5 +1,8 @@
 // When and how urgently a process runs.
 #include "foundation/executive/records.h"
+#include "foundation/support/output.h"
+#include "foundation/system/debug.h"
+#include "os/io.h"
 
 #include <unordered_map>
 
@@ -44,7 +47,7 @@ p2vStatus priority_p(Pid pid, int delta, int* oldPriority)
     if (!process)
         return pid == Pid::none ? p2vStatus::ok : p2vStatus::failed;
 
-    give(oldPriority, process->priority);
+    setOutput(oldPriority, process->priority);
     const std::int64_t wanted = std::int64_t{process->priority} + delta;
     process->priority = static_cast<int>(std::clamp<std::int64_t>(wanted, 1, kHighestPriority));
     if (process->task != os::TaskId::none &&
@@ -70,8 +73,10 @@ p2vStatus mode_p(std::uint32_t bits, std::uint32_t mask, std::uint32_t* oldBits)
 {
     const PreemptionOff stable;
     p2vProc* process = processOrCaller(Pid::none);
+    if (!process && (korvaDbg & kDebugExecutive))
+        os::printf("mode_p: couldn't find process for TID x%08x\n", number(os::taskIdSelf()));
     std::uint32_t& mode = process ? process->modeBits : modeBitsOfPlainTasks[os::taskIdSelf()];
-    give(oldBits, mode);
+    setOutput(oldBits, mode);
 
     const std::uint32_t changing = (mode ^ bits) & mask & (kModeTimeSlicing | kModeNoPreemption);
     mode ^= changing;

@@ -1,6 +1,7 @@
 // Finding processes, and asking about them.
 #include "foundation/executive/partition.h"
 #include "foundation/executive/records.h"
+#include "foundation/support/output.h"
 #include "os/io.h"
 
 namespace korva {
@@ -83,7 +84,7 @@ int taskParent(Pid pid, Pid* parent, char* text, char* secondText)
     const p2vProc* creator = child ? processOfTask(child->parentTask) : nullptr;
     if (!creator)
         return 0;
-    give(parent, ProcessList::idOf(*creator));
+    setOutput(parent, ProcessList::idOf(*creator));
     copyText(*creator, text);
     copyText(*creator, secondText);
     return 1;

@@ -175,12 +175,4 @@ inline int kernelTimeout(std::uint32_t ticks)
     return ticks == kNoTimeLimit ? os::kWaitForever : static_cast<int>(ticks);
 }
 
-/// Stores a result where the caller wants it.
-template <typename T>
-void give(T* output, std::type_identity_t<T> value)
-{
-    if (output)
-        *output = value;
-}
-
 } // namespace korva::executive

@@ -8,6 +8,9 @@
 namespace korva {
 namespace {
 
+// As the first hexadecimal digit of a name, these are the codes of the type letters that they look like.
+constexpr unsigned kKindA = 0xA;
+constexpr unsigned kKindB = 0xB;
 constexpr unsigned kNumbersPerKind = 0x1000;
 
 struct EncodedName {
@@ -20,7 +23,7 @@ struct EncodedName {
 
 int vr_encode_name(NameArea* area, unsigned kind, unsigned number, char character, unsigned instance)
 {
-    if (kind != 0xA && kind != 0xB)
+    if (kind != kKindA && kind != kKindB)
         return -1;
     const EncodedName name = {static_cast<std::uint16_t>(kind * kNumbersPerKind + number % kNumbersPerKind), character,
                               static_cast<std::uint8_t>(instance)};

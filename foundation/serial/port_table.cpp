@@ -4,6 +4,7 @@
 #include "foundation/executive/partition.h"
 #include "foundation/serial/io_codes.h"
 #include "foundation/support/file.h"
+#include "foundation/support/output.h"
 #include "foundation/support/text.h"
 #include "foundation/upcalls.h"
 
@@ -56,13 +57,6 @@ const q935_com_rec* rowOf(const char* name)
     return name ? findRow([name](const q935_com_rec& row) { return sameName(row.port_name, name); }) : nullptr;
 }
 
-template <typename T>
-void store(T* output, T value)
-{
-    if (output)
-        *output = value;
-}
-
 /// The place of a COM name's last character in `kPortCharacters`.
 std::optional<int> socketOf(const char* name)
 {
@@ -112,7 +106,7 @@ int sio_getChId(const char* name, std::uint16_t* mapWord)
 int sio_decodePortName(const char* name, std::uint16_t* mapWord)
 {
     const q935_com_rec* row = rowOf(name);
-    store<std::uint16_t>(mapWord, row ? row->map_word.value() : 0);
+    setOutput(mapWord, row ? row->map_word.value() : 0);
     if (!row) {
         const std::optional<int> socket = socketOf(name);
         return socket && *socket < 10 ? *socket : IO_ERR_EXP_NOT_MAPPED;
@@ -125,9 +119,9 @@ int sio_mapPort(const char* name, std::uint8_t* card, std::uint8_t* cardPort, st
     const q935_com_rec* row = rowOf(name);
     if (!row)
         return 0;
-    store(card, row->card);
-    store(cardPort, row->card_port);
-    store(mapWord, row->map_word.value());
+    setOutput(card, row->card);
+    setOutput(cardPort, row->card_port);
+    setOutput(mapWord, row->map_word.value());
     return 1;
 }
 
@@ -166,12 +160,12 @@ int sio_getPmcFpgaInfo(int* major, int* minor, char* description, int descriptio
 
     int foundMajor = 0;
     int foundMinor = 0;
-    store(descriptionSize > 0 ? description : nullptr, '\0');
-    store(hdlcRevisionSize > 0 ? hdlcRevision : nullptr, '\0');
+    setOutput(descriptionSize > 0 ? description : nullptr, '\0');
+    setOutput(hdlcRevisionSize > 0 ? hdlcRevision : nullptr, '\0');
     if (fd >= 0)
         korva_getBoardInfo(fd, &foundMajor, &foundMinor, description, descriptionSize, hdlcRevision, hdlcRevisionSize);
-    store(major, foundMajor);
-    store(minor, foundMinor);
+    setOutput(major, foundMajor);
+    setOutput(minor, foundMinor);
     return fd >= 0 ? 0 : -1;
 }
 

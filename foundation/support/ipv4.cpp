@@ -20,11 +20,8 @@ std::optional<std::uint32_t> parseDottedAddress(std::string_view text)
 {
     Octets octets{};
     std::string_view rest = text;
-    for (std::uint8_t& octet : octets) {
-        const std::string_view part = rest.substr(0, rest.find('.'));
-        octet = static_cast<std::uint8_t>(parseUnsigned(part).value_or(0));
-        rest.remove_prefix(std::min(part.size() + 1, rest.size()));
-    }
+    for (std::uint8_t& octet : octets)
+        octet = static_cast<std::uint8_t>(parseUnsigned(takeUntil(rest, '.')).value_or(0));
     // Whatever is missing, too large or left over keeps the address from reading back as it was typed.
     const std::uint32_t address = std::bit_cast<be32>(octets);
     return dottedAddress(address) == text ? std::optional(address) : std::nullopt;

@@ -62,10 +62,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 
 std::string_view trim(std::string_view text)
 {
-    const auto invisible = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\x7F'; };
-    while (!text.empty() && invisible(text.front()))
+    while (!text.empty() && isInvisible(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && invisible(text.back()))
+    while (!text.empty() && isInvisible(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -75,15 +74,6 @@ std::string_view takeUntil(std::string_view& rest, char separator)
     const std::string_view taken = rest.substr(0, rest.find(separator));
     rest.remove_prefix(std::min(taken.size() + 1, rest.size()));
     return taken;
-}
-
-std::optional<int> leadingInteger(std::string_view text)
-{
-    int value = 0;
-    text = trim(text);
-    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc{})
-        return std::nullopt;
-    return value;
 }
 
 std::optional<std::uint32_t> parseUnsigned(std::string_view text, int base)
@@ -96,11 +86,12 @@ std::optional<std::uint32_t> parseUnsigned(std::string_view text, int base)
     return value;
 }
 
-std::optional<std::int32_t> leadingInteger(const char* text, int base)
+std::optional<std::int32_t> leadingInteger(std::string_view text, int base)
 {
+    const std::string terminated(text);
     char* end = nullptr;
-    const long long value = std::strtoll(text, &end, base);
-    if (end == text)
+    const long long value = std::strtoll(terminated.c_str(), &end, base);
+    if (end == terminated.c_str())
         return std::nullopt;
     return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }

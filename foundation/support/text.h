@@ -27,17 +27,20 @@ constexpr char upperCase(char c)
 std::string upperCase(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
-/// Without the blanks and control characters at its ends.
+/// A blank or a control character.
+constexpr bool isInvisible(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ' || c == '\x7F';
+}
+/// Without the invisible characters at its ends.
 std::string_view trim(std::string_view text);
 /// Takes from `rest` what precedes the first separator, or all of it, and drops the separator.
 std::string_view takeUntil(std::string_view& rest, char separator);
 
-/// The decimal number that a text begins with, after any blanks.
-std::optional<int> leadingInteger(std::string_view text);
 /// The value of a text that is nothing but digits of the base and fits into 32 bits.
 std::optional<std::uint32_t> parseUnsigned(std::string_view text, int base = 10);
 /// The number that a text begins with, as the controller's `strtol` reads it: too large a one becomes the largest.
-std::optional<std::int32_t> leadingInteger(const char* text, int base = 10);
+std::optional<std::int32_t> leadingInteger(std::string_view text, int base = 10);
 /// The same for an unsigned hexadecimal number. `rest` receives what follows it.
 std::optional<std::uint32_t> leadingHex(const char* text, const char** rest = nullptr);
 

@@ -8,6 +8,6 @@ namespace korva {
 extern std::uint32_t korvaDbg;
 
 constexpr std::uint32_t kDebugRemoteTerminals = 0x02;
-constexpr std::uint32_t kDebugExecutive = 0x04;
+constexpr std::uint32_t kDebugExecutive = 0x10;
 
 } // namespace korva

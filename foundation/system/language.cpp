@@ -34,17 +34,6 @@ struct {
     bool langinfoRead;
 } state;
 
-/// The valid records of a table of any record size.
-std::span<const std::uint8_t> tableBytes(const char* name)
-{
-    void* data = nullptr;
-    std::uint16_t recordSize = 0;
-    const int count = get_tbl(name, &data);
-    if (count <= 0 || get_rec_size(name, &recordSize) != DB_OK)
-        return {};
-    return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(count) * recordSize};
-}
-
 bool localSelected()
 {
     return state.langinfo && state.langinfo->english == 0;
@@ -57,7 +46,7 @@ void readLocalTexts(Application& application, bool quiet)
     if (!quiet && application.wtxt)
         velmoris_logger("W101: Overwriting wtxt[appnum] !!! ");
 
-    const auto texts = tableBytes(application.Apptblname);
+    const auto texts = tableContents(application.Apptblname).bytes;
     application.wtxt = reinterpret_cast<const LocalText*>(texts.data());
     application.wtxt_numrecs = texts.size() / sizeof(LocalText);
     if (application.wtxt_numrecs > 0)
@@ -120,7 +109,7 @@ const char* get_local_str(int number, int application)
 const LanguageInfo* get_language_table(int reload)
 {
     if (reload || !state.langinfoRead) {
-        const auto record = tableBytes("LANGINFO");
+        const auto record = tableContents("LANGINFO").bytes;
         const bool whole = record.size() >= sizeof(LanguageInfo);
         state.langinfo = whole ? reinterpret_cast<const LanguageInfo*>(record.data()) : nullptr;
         state.langinfoRead = true;

@@ -1,16 +1,16 @@
 #include "foundation/system/requests.h"
 
+#include "foundation/config/config_memory.h"
 #include "foundation/config/partitions.h"
 #include "foundation/config/system_pointers.h"
 #include "foundation/executive/events.h"
 #include "foundation/executive/partition.h"
 #include "foundation/executive/suspension.h"
+#include "foundation/support/text.h"
 #include "foundation/system/error_log.h"
 #include "foundation/upcalls.h"
 #include "os/io.h"
 #include "os/memory.h"
-
-#include <algorithm>
 
 namespace korva {
 namespace {
@@ -91,8 +91,8 @@ int system_service_panic(p2vName application, std::uint32_t code)
 {
     kprintf(">>>>>>>>>> system_service_panic(ID:$%08x, Code:$%04x) <<<<<<<<<<\n", application.word(), code);
     const std::uint32_t header = systemPointer(partitionIdWord() == 0 ? kSysNvramBase : kSysGlobalMemoryBase);
-    if (std::uint8_t* mark = os::writableMemory(header, kPanicMark.size()))
-        std::ranges::copy(kPanicMark, mark);
+    if (HeaderStart* marked = configRecord<HeaderStart>(header))
+        setPaddedText(marked->userflag, kPanicMark);
     return system_panic(application, code);
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/time/clock.h"
 
 #include "foundation/support/guards.h"
+#include "foundation/support/output.h"
 #include "foundation/system/debug.h"
 #include "foundation/time/board_clock.h"
 #include "foundation/upcalls.h"
@@ -24,12 +25,9 @@ Moment readClock(std::uint32_t* ticks)
 template <typename Milliseconds>
 p2vStatus handOut(const Moment& moment, Date* date, Time* time, Milliseconds* milliseconds)
 {
-    if (date)
-        *date = moment.date;
-    if (time)
-        *time = moment.time;
-    if (milliseconds)
-        *milliseconds = moment.milliseconds;
+    setOutput(date, moment.date);
+    setOutput(time, moment.time);
+    setOutput(milliseconds, moment.milliseconds);
     return p2vStatus::ok;
 }
 

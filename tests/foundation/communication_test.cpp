@@ -1,12 +1,16 @@
+#include "foundation/config/config_memory.h"
 #include "foundation/config/partitions.h"
 #include "foundation/config/system_pointers.h"
 #include "foundation/executive/directory.h"
 #include "foundation/executive/events.h"
 #include "foundation/executive/listings.h"
 #include "foundation/executive/semaphore.h"
+#include "foundation/memory/heap.h"
 #include "foundation/support/text.h"
 #include "foundation/system/error_log.h"
 #include "foundation/system/requests.h"
+#include "os/memory.h"
+#include "tests/support/board.h"
 #include "tests/support/configuration.h"
 #include "tests/support/console.h"
 #include "tests/support/doubles/logger.h"
@@ -191,6 +195,31 @@ TEST_F(Executive, AFailureRequestReturnsInServiceMode)
     systemState() |= kStateServiceMode;
     EXPECT_EQ(system_fail("APPL", 1), 1);
     EXPECT_TRUE(systemState() & kStateDisabled);
+}
+
+TEST_F(Executive, ThePanicMarkStaysInConfigurationMemory)
+{
+    test::loadConfiguration("partitions 2");
+    const auto block = makeOnHeap<be32>();
+    globalHeader()->start.eprom_base = toAddress(block.get());
+    test::startProcess("APPL", 200, [] { system_service_panic("APPL", 3); });
+    EXPECT_EQ(*block, 0U);
+}
+
+TEST(BoardSwitch, IsPulledForAHundredTicksAndThenRead)
+{
+    const test::Board board;
+    const auto controlBits = [] {
+        return std::pair(*os::readableMemory(0xF8000676, 1), *os::readableMemory(0xF8000678, 1));
+    };
+    int result = 1;
+    test::startProcess("PULL", 200, [&] { result = switch_pull(); });
+    pause_p(99);
+    EXPECT_THAT(controlBits(), ::testing::Pair(0x40, 0x02));
+    *os::writableMemory(0xF800067C, 1) = 0;
+    pause_p(1);
+    EXPECT_THAT(controlBits(), ::testing::Pair(0, 0));
+    EXPECT_EQ(result, -1);
 }
 
 TEST_F(Executive, RootItselfCanAskForAReset)

@@ -54,6 +54,12 @@ TEST(Language, LocalTextsReplaceTheEnglishOnesInEveryPartition)
     EXPECT_STREQ(number, "12.5");
 }
 
+TEST(Language, ALocalTextWithoutAnEndGivesWayToTheEnglishOne)
+{
+    loadConfiguration(german(0) + "record " + std::string(80, 'x'));
+    EXPECT_STREQ(get_local_str(2, get_arrptr_english_id("DEMO", kEnglish, 0)), "maybe");
+}
+
 TEST(Language, EnglishCanBeSelected)
 {
     loadConfiguration(german(1));

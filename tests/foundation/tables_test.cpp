@@ -130,6 +130,24 @@ TEST(Tables, RecordsThatFailTheirChecksumAreDropped)
     EXPECT_THAT(wordsOf("GUARDED"), IsEmpty());
 }
 
+TEST(Tables, GiveWholeRecordsAndNoneBeyondTheirData)
+{
+    loadConfiguration(R"(
+        table SHIFTED elements
+            pad 2
+            field low u16
+            record 1
+            record 2
+        table BITS bits=64
+    )");
+    EXPECT_THAT(wordsOf("SHIFTED"), ElementsAre(1, 2));
+
+    // Counted in bits, its valid records would reach far behind its eight bytes.
+    tableNamed("BITS")->record_def = tableNamed("SHIFTED")->record_def;
+    tableNamed("BITS")->record_size = 4;
+    EXPECT_THAT(wordsOf("BITS"), IsEmpty());
+}
+
 TEST(Trees, AreWalkedInBothOrdersAndPastDamage)
 {
     loadConfiguration();

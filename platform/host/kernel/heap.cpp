@@ -11,6 +11,7 @@
 #include <set>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 namespace host {
 namespace {
@@ -34,7 +35,7 @@ struct Extent {
 
     [[nodiscard]] std::uint8_t* bytes() const { return reinterpret_cast<std::uint8_t*>(std::uintptr_t{start}); }
     [[nodiscard]] std::uint32_t end() const { return start + size; }
-    auto operator<=>(const Extent&) const = default;
+    bool operator<(const Extent& other) const { return std::pair(size, start) < std::pair(other.size, other.start); }
 };
 
 /// Best fit, and neighbours merge.
