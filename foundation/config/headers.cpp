@@ -42,7 +42,9 @@ void nvhead_crc()
 void multinode_nvhead_crc()
 {
     const PreemptionOff consistent;
-    renewHeaderCrc(*fromAddress<multinode_nvhead>(kConfigBase));
+    // With a single partition, the CRC's place lies among the tables.
+    if (baseHeader().cfg_type == ConfigType::multiPartition)
+        renewHeaderCrc(*fromAddress<multinode_nvhead>(kConfigBase));
 }
 
 } // namespace korva

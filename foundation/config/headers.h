@@ -105,7 +105,7 @@ static_assert(sizeof(multinode_nvhead) == 1366);
 /// The system's own CRC-32, which is not the common one: constant 0xEDD88320, initial value 0, no final complement.
 std::uint32_t crc32(const void* data, std::uint32_t length);
 
-/// Renew `header_crc`: of the caller's partition, and of the global header.
+/// Renew `header_crc`: of the caller's partition, and of the global header if there is one.
 void nvhead_crc();
 void multinode_nvhead_crc();
 

@@ -61,12 +61,12 @@ bool definitionFits(const Area& area, const TID& tid, ImageKind kind)
     return address == 0 || (kind == ImageKind::backup && !inConfigMemory(address));
 }
 
-/// `area` begins behind the header.
-ImageFault checkTree(const Area& area, const HeaderStart& header, ImageKind kind)
+/// `area` begins behind the header. `heapStart` is that of the whole configuration.
+ImageFault checkTree(const Area& area, const HeaderStart& header, std::uint32_t heapStart, ImageKind kind)
 {
     static constexpr TID kUnsavedTable{};
     const auto locate = [&](std::uint32_t address) {
-        const bool unsaved = kind == ImageKind::backup && address >= header.nvram_free;
+        const bool unsaved = kind == ImageKind::backup && address >= heapStart;
         return unsaved ? &kUnsavedTable : area.at<TID>(address);
     };
     bool tablesFit = true;
@@ -100,7 +100,8 @@ ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, Ima
             return ImageFault::badPartition;
         seen.push_back(bytes);
 
-        const ImageFault fault = checkTree(Area{bytes, start.nvram_base}.from(sizeof *header), start, kind);
+        const Area tables = Area{bytes, start.nvram_base}.from(sizeof *header);
+        const ImageFault fault = checkTree(tables, start, global.start.nvram_free, kind);
         if (fault != ImageFault::none)
             return fault;
     }
@@ -137,7 +138,7 @@ ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind)
         return ImageFault::badSize;
 
     const Area body = Area{image.first(size), kConfigBase}.from(headerSize);
-    const ImageFault fault = checkTree(body, header, kind);
+    const ImageFault fault = checkTree(body, header, header.nvram_free, kind);
     if (single || fault != ImageFault::none)
         return fault;
     return checkPartitions(body, *whole.at<multinode_nvhead>(kConfigBase), kind);

@@ -47,14 +47,8 @@ struct p2vSem : Named {
 template <typename Id, typename Record>
 class RecordList {
 public:
-    /// Preemption is off as well, so that no task can be suspended with the list in its hands.
-    class Lock {
-    public:
-        explicit Lock(const RecordList& list) : mutex_(list.mutex_) {}
-
-    private:
-        PreemptionOff exclusive_;
-        Holding mutex_;
+    struct Lock : HoldingUndisturbed {
+        explicit Lock(const RecordList& list) : HoldingUndisturbed(list.mutex_) {}
     };
 
     bool open()

@@ -77,7 +77,7 @@ int claimHdlcPort(const char* name, int flags)
 
 int openHdlc(const char* name, int flags)
 {
-    const Holding lock(tvxVxSioMutex);
+    const HoldingUndisturbed lock(tvxVxSioMutex);
     const int result = claimHdlcPort(name, flags);
     const int error = os::errnoGet();
     if (result == IO_ERR_INUSE)
@@ -145,7 +145,7 @@ int openSerial(const char* name, int flags)
     sio_chan& channel = tvxVxSio[2 * port + (mode == os::kWriteOnly ? 1 : 0)];
     for (std::int64_t waited = 0;; waited += kBusyRetryTicks) {
         // Not held while waiting: the lock is that of all ports.
-        if (const Holding lock(tvxVxSioMutex); !channel.in_use)
+        if (const HoldingUndisturbed lock(tvxVxSioMutex); !channel.in_use)
             return openDevice(channel, name, *mode, flags, mapWord);
 
         const int limit = channel.port_block.openWait;

@@ -3,7 +3,7 @@
 #include "foundation/serial/channel.h"
 #include "foundation/serial/port_table.h"
 #include "foundation/system/debug.h"
-#include "os/clock.h"
+#include "foundation/time/ticks.h"
 
 #include <algorithm>
 #include <utility>
@@ -104,9 +104,9 @@ int tio_read(int descriptor, void* buffer, int count)
         return IO_ERR_BADDEV;
 
     char* text = static_cast<char*>(buffer);
-    const std::int64_t milliseconds = std::max<int>(session->portBlock.rxMsg, 0);
+    const int timeout = ticksFor(std::chrono::milliseconds(std::max<int>(session->portBlock.rxMsg, 0)));
     for (;;) {
-        const int ready = os::select(session->ptyFd, static_cast<int>(milliseconds * os::sysClkRateGet() / 1000));
+        const int ready = os::select(session->ptyFd, timeout);
         if (ready == 0)
             return IO_ERR_TIMEOUT;
         const int length = ready < 0 ? os::kError : os::read(session->ptyFd, text, std::max(count, 0));

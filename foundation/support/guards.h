@@ -55,6 +55,16 @@ private:
     bool taken_;
 };
 
+/// As `Holding`, with preemption off, so that no task is suspended with the semaphore in its hands unless it blocks.
+class HoldingUndisturbed : Pinned {
+public:
+    explicit HoldingUndisturbed(os::SemId semaphore) : holding_(semaphore) {}
+
+private:
+    PreemptionOff undisturbed_;
+    Holding holding_;
+};
+
 /// Runs an action when the scope is left.
 template <typename Action>
 class Finally : Pinned {

@@ -203,6 +203,16 @@ TEST(ConfigLoading, ABackupMayLinkToTheHeapThatItLacks)
     EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::backup), ImageFault::badTree);
 }
 
+TEST(ConfigLoading, ABackupMayNotLinkIntoTheNextPartition)
+{
+    loadConfiguration("partitions 2");
+    createWords("RUNTIME", RAM_TBL, 1);
+    Image image{backup()};
+    EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::backup), ImageFault::none);
+    image.at<TID>(image.partition(0).dbase_anchor.address()).lesser_node = image.partition(1).dbase_anchor;
+    EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::backup), ImageFault::badTree);
+}
+
 TEST(ConfigLoading, TheDefaultHasAHeapButNoTree)
 {
     loadConfiguration("partitions 2");
