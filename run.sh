@@ -98,9 +98,10 @@ run_menus() {
     done
     echo "This is COM1. Press Enter, and log in as \"admin\" with the password \"pivrodax\"."
     echo "Ctrl-] switches the controller off."
-    local keyboard=-
-    [[ ! -t 0 ]] || keyboard=-,raw,echo=0,escape=0x1d
-    socat -t 1 "$keyboard" "OPEN:$BOARD/dev/COM1,raw,echo=0"
+    # Without a keyboard, the last keys get some seconds for their answer.
+    local keyboard=- linger=3
+    [[ ! -t 0 ]] || keyboard=-,raw,echo=0,escape=0x1d linger=0.1
+    socat -t "$linger" "$keyboard" "OPEN:$BOARD/dev/COM1,raw,echo=0"
 }
 
 mode=${1:-install}

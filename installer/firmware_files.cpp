@@ -8,7 +8,6 @@
 #include "os/files.h"
 
 #include <algorithm>
-#include <ranges>
 #include <vector>
 
 namespace korva {
@@ -125,8 +124,8 @@ bool giveFinalName(const Transfer& transfer)
 void deleteSources(std::vector<Transfer>& transfers)
 {
     // The primary bank goes last, or a power cut would start the older firmware of the secondary.
-    for (Transfer& transfer : transfers | std::views::reverse)
-        transfer.sourceRetired = fileExists(transfer.source.c_str()) && retire(transfer.source);
+    for (auto transfer = transfers.rbegin(); transfer != transfers.rend(); ++transfer)
+        transfer->sourceRetired = fileExists(transfer->source.c_str()) && retire(transfer->source);
 
     int count = 0;
     for (const Transfer& transfer : transfers) {

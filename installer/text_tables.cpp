@@ -1,7 +1,6 @@
 #include "installer/text_tables.h"
 
 #include "foundation/support/text.h"
-#include "foundation/upcalls.h"
 
 #include <algorithm>
 

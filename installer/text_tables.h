@@ -1,6 +1,8 @@
 /// The payload: the manifest and the compressed images that the module carries in its own data.
 #pragma once
 
+#include "foundation/upcalls.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -20,9 +22,7 @@ extern std::array<TextTableEntry, 4> textTable;
 
 /// Completes the sizes, and returns 0.
 int korvaTextTableInit();
-/// 0 and the blob of exactly that name, else -1.
-int korvaTextTableInfoGet(const char* name, const std::uint8_t** start, std::uint32_t* size);
-/// The same as a span.
+/// The blob of exactly that name: what `korvaTextTableInfoGet` gives, as a span.
 std::optional<std::span<const std::uint8_t>> textTableBytes(const char* name);
 
 } // namespace korva

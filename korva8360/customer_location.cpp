@@ -2,7 +2,6 @@
 
 #include "foundation/support/file.h"
 #include "foundation/support/text.h"
-#include "foundation/upcalls.h"
 #include "os/files.h"
 
 namespace korva {

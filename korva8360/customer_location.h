@@ -2,6 +2,7 @@
 /// otherwise on /tffs0. The `ae` names are the installer's names for the same state.
 #pragma once
 
+#include "foundation/upcalls.h"
 #include "korva8360/volumes.h"
 
 #include <cstddef>
@@ -20,8 +21,8 @@ constexpr std::size_t kCustomerPathSize = 1024;
 
 /// Settles the location on first use. Then fills the buffer, of `kCustomerPathSize` bytes, with the path of the
 /// customer file (a null name: of the location itself) and returns it. A null buffer gives null.
+/// `aeGetDir` is the same.
 char* korvaGetDir(char* buffer, const char* name);
-char* aeGetDir(char* buffer, const char* name);
 /// What `korvaGetDir` gives, as a string.
 std::string customerPath(const char* name);
 /// `korvaCustomerLoc`, settled.

@@ -110,8 +110,9 @@ def run_script(directory, *arguments, keys=""):
     return done.stdout
 
 
-def test_run_sh_installs_and_gives_the_prompt_without_a_terminal(tmp_path):
+def test_run_sh_installs_and_gives_the_shell_and_the_menus_without_a_terminal(tmp_path):
     assert "What to try next" in run_script(tmp_path / "board")
     assert_installed(Board(tmp_path / "board"))
     output = run_script(tmp_path / "board", "shell", keys="ac\n")
     assert "Read/Write" in output and output.endswith(PROMPT + "\n")
+    assert "ENTER USER NAME" in run_script(tmp_path / "board", "menus", keys="\r")
