@@ -11,9 +11,10 @@ namespace korva {
 inline constexpr char kDownloadFile[] = "/ram/dl_file.shx";
 inline constexpr char kFirstReadBackCommand[] = "d 50010000 50010004";
 
-/// Below Read/Write, passwords and host keys show as 0xff. Ctrl-C stops it, and a dump without arguments goes on.
+/// Below Read/Write, whatever may hold a secret shows as 0xff. Ctrl-C stops it, and a dump without arguments goes on.
 CommandStatus J685_Dump(Arguments arguments);
 /// Loads the downloaded configuration, and dumps a range of it as it was in the file. A bad file changes nothing.
+/// The applications must have been suspended.
 CommandStatus dumpDownloadFile(const char* start, const char* end);
 
 /// A range that is not all writable memory is refused whole.

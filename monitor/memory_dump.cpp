@@ -1,17 +1,17 @@
 #include "foundation/config/config_memory.h"
-#include "foundation/database/table_data.h"
-#include "foundation/database/tree.h"
+#include "foundation/executive/suspension.h"
+#include "foundation/support/cleanup.h"
 #include "foundation/support/file.h"
 #include "foundation/support/text.h"
 #include "monitor/config_image.h"
 #include "monitor/hex_line.h"
 #include "monitor/memory_commands.h"
-#include "monitor/security/login.h"
+#include "monitor/security/dump_mask.h"
 #include "monitor/upcalls.h"
 #include "os/memory.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 namespace korva {
 namespace {
@@ -19,8 +19,6 @@ namespace {
 constexpr std::uint32_t kDefaultLength = 128;
 constexpr std::uint32_t kFloatAlignment = 4;
 constexpr int kDrainTicks = 100;
-constexpr std::uint8_t kMaskByte = 0xFF;
-constexpr std::string_view kSecretTables[] = {"Q935SHAD", "SSH_DSAS", "SSH_RSAS"};
 
 /// The configuration tool reads up to the end of the first block header of the non-volatile heap.
 constexpr std::uint32_t kReadBackExcess = 16;
@@ -51,66 +49,24 @@ bool completesHandshake(const Request& request)
            leadingHex(request.end) == baseHeader().nvram_free + kReadBackExcess;
 }
 
-using Areas = std::vector<std::span<const std::uint8_t>>;
-
-template <typename Record>
-void hideConfirmationPasswords(std::span<const std::uint8_t> data, Areas& areas)
+bool maySeeSecrets()
 {
-    for (; data.size() >= sizeof(Record); data = data.subspan(sizeof(Record)))
-        areas.push_back(data.subspan(offsetof(Record, confirmationPassword), sizeof Record::confirmationPassword));
-}
-
-template <typename Record>
-void hideInLoginCopy(int (*copy)(const Record** rows), Areas& areas)
-{
-    const Record* rows = nullptr;
-    const std::size_t count = copy(&rows);
-    hideConfirmationPasswords<Record>({reinterpret_cast<const std::uint8_t*>(rows), count * sizeof(Record)}, areas);
-}
-
-void hideSecrets(const TID& table, Areas& areas)
-{
-    const std::string_view name = fieldText(table.table_name);
-    for (const std::span<const std::uint8_t> data : {storedData(table), liveData(table)}) {
-        if (std::ranges::count(kSecretTables, name) > 0)
-            areas.push_back(data);
-        else if (name == "Q935USER")
-            hideConfirmationPasswords<UserRecord>(data, areas);
-        else if (name == "Q935RADR")
-            hideConfirmationPasswords<RoleRecord>(data, areas);
-    }
-}
-
-/// Of every partition, not only the session's.
-Areas hiddenAreas()
-{
-    Areas areas;
-    if (accessLevel() == AccessLevel::readWrite)
-        return areas;
-
-    for (TID* root : treeRoots())
-        walkTree(root, TreeOrder::byName, [&](const TID& table) { hideSecrets(table, areas); });
-    hideInLoginCopy(J779_Security_Available, areas);
-    hideInLoginCopy(J779_RADIUS_Roles_Available, areas);
-    return areas;
+    return accessLevel() == AccessLevel::readWrite;
 }
 
 void showLine(const DumpFormat& format, std::uint32_t address, std::span<const std::uint8_t> memory,
-              const Areas& hidden)
+              const DumpMask& mask)
 {
-    std::vector<std::uint8_t> bytes;
-    for (const std::uint8_t& byte : memory) {
-        const auto holdsByte = [&](auto area) { return &byte >= area.data() && &byte < area.data() + area.size(); };
-        bytes.push_back(std::ranges::any_of(hidden, holdsByte) ? kMaskByte : byte);
-    }
+    std::array<std::uint8_t, kBytesPerLine> line{};
+    const std::span bytes(line.begin(), std::ranges::copy(memory, line.begin()).out);
+    mask.apply(address, bytes);
     printLine("%08X %s", address, hexLine(format, bytes).c_str());
 }
 
-CommandStatus showRange(const DumpFormat& format, std::uint32_t address, std::uint32_t end)
+CommandStatus showRange(const DumpFormat& format, std::uint32_t address, std::uint32_t end, const DumpMask& mask)
 {
     const CtrlCPolled polled;
     const AutoLogoutSuspended unhurried;
-    const Areas hidden = hiddenAreas();
 
     for (std::uint32_t left = end > address ? (end - address) / format.itemSize * format.itemSize : 0; left > 0;) {
         if (ctrlCPressed()) {
@@ -121,7 +77,7 @@ CommandStatus showRange(const DumpFormat& format, std::uint32_t address, std::ui
         const std::uint8_t* memory = os::readableMemory(address, length);
         if (!memory)
             return refuseAddress(address, length);
-        showLine(format, address, {memory, length}, hidden);
+        showLine(format, address, {memory, length}, mask);
         address += length;
         left -= length;
     }
@@ -130,7 +86,7 @@ CommandStatus showRange(const DumpFormat& format, std::uint32_t address, std::ui
     return kSuccess;
 }
 
-CommandStatus dump(const Request& request)
+CommandStatus dump(const Request& request, const DumpMask& mask)
 {
     const DumpFormat* format = dumpFormat(request.letter);
     if (!format)
@@ -143,7 +99,7 @@ CommandStatus dump(const Request& request)
     if ((format->letter == 'F' || format->letter == 'D') && *start % kFloatAlignment != 0)
         return fail(kNumericInputError, "ERROR: 'F' and 'D' formats MUST start on a long word (32Bit) boundary");
     const auto end = request.end ? leadingHex(request.end) : *start + std::min(kDefaultLength, UINT32_MAX - *start);
-    return end ? showRange(*format, *start, *end) : kNumericInputError;
+    return end ? showRange(*format, *start, *end, mask) : kNumericInputError;
 }
 
 } // namespace
@@ -169,11 +125,14 @@ CommandStatus J685_Dump(Arguments arguments)
 
     if (completesHandshake(request) && fileExists(kDownloadFile))
         return dumpDownloadFile(request.start, request.end);
-    return dump(request);
+    return dump(request, maySeeSecrets() ? DumpMask::none() : DumpMask::ofMemory());
 }
 
 CommandStatus dumpDownloadFile(const char* start, const char* end)
 {
+    if (p2vProcNonProtectedSuspend_Check() != 0)
+        return kSuspendFirst;
+
     const CtrlCBlocked uninterrupted;
     int commandSeen = 0;
     const auto image = readSRecordImage(kDownloadFile, kFirstReadBackCommand, &commandSeen);
@@ -181,8 +140,16 @@ CommandStatus dumpDownloadFile(const char* start, const char* end)
         return fail(kRecordError, "ERROR: '%s' is not a valid configuration", kDownloadFile);
 
     installImage(*image);
-    const CommandStatus status = dump({'B', start, end});
-    return J685_PostProcessConfig(0) == 0 ? status : kNvramInvalid;
+    CommandStatus status = kSuccess;
+    {
+        // Also after a hang-up, which ends the session in the middle of the dump.
+        const Cleanup finishLoad([&] {
+            if (J685_PostProcessConfig(0) != 0)
+                status = kNvramInvalid;
+        });
+        status = dump({'B', start, end}, maySeeSecrets() ? DumpMask::none() : DumpMask::ofImage(image->bytes()));
+    }
+    return status;
 }
 
 } // namespace korva

@@ -62,7 +62,8 @@ bool definitionFits(const Area& area, const TID& tid, ImageKind kind)
 }
 
 /// `area` begins behind the header. `heapStart` is that of the whole configuration.
-ImageFault checkTree(const Area& area, const HeaderStart& header, std::uint32_t heapStart, ImageKind kind)
+ImageFault checkTree(const Area& area, const HeaderStart& header, std::uint32_t heapStart, ImageKind kind,
+                     const ImageTableVisitor& visit)
 {
     static constexpr TID kUnsavedTable{};
     const auto locate = [&](std::uint32_t address) {
@@ -72,6 +73,9 @@ ImageFault checkTree(const Area& area, const HeaderStart& header, std::uint32_t 
     bool tablesFit = true;
     const bool linked = walkLinks(header.dbase_anchor.address(), locate, TreeOrder::parentFirst, [&](const TID& tid) {
         tablesFit = tablesFit && dataFits(area, tid) && definitionFits(area, tid, kind);
+        const std::uint64_t size = dataSize(tid.control, tid.max_records, tid.record_size);
+        if (visit && area.holds(tid.db_addr.address(), size))
+            visit(tid, area.bytes.subspan(tid.db_addr.address() - area.origin, size));
     });
     if (!linked)
         return ImageFault::badTree;
@@ -79,7 +83,8 @@ ImageFault checkTree(const Area& area, const HeaderStart& header, std::uint32_t 
 }
 
 /// `body` is the configuration behind the global header.
-ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, ImageKind kind)
+ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, ImageKind kind,
+                           const ImageTableVisitor& visit)
 {
     std::vector<std::span<const std::uint8_t>> seen;
     for (const PartitionSlot& slot : global.partitions) {
@@ -101,7 +106,7 @@ ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, Ima
         seen.push_back(bytes);
 
         const Area tables = Area{bytes, start.nvram_base}.from(sizeof *header);
-        const ImageFault fault = checkTree(tables, start, global.start.nvram_free, kind);
+        const ImageFault fault = checkTree(tables, start, global.start.nvram_free, kind, visit);
         if (fault != ImageFault::none)
             return fault;
     }
@@ -119,7 +124,7 @@ std::optional<ConfigType> imageType(std::span<const std::uint8_t> image, ImageKi
     return std::nullopt;
 }
 
-ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind)
+ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind, const ImageTableVisitor& visit)
 {
     const auto type = imageType(image, kind);
     if (!type)
@@ -138,10 +143,10 @@ ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind)
         return ImageFault::badSize;
 
     const Area body = Area{image.first(size), kConfigBase}.from(headerSize);
-    const ImageFault fault = checkTree(body, header, header.nvram_free, kind);
+    const ImageFault fault = checkTree(body, header, header.nvram_free, kind, visit);
     if (single || fault != ImageFault::none)
         return fault;
-    return checkPartitions(body, *whole.at<multinode_nvhead>(kConfigBase), kind);
+    return checkPartitions(body, *whole.at<multinode_nvhead>(kConfigBase), kind, visit);
 }
 
 } // namespace korva

@@ -4,6 +4,7 @@
 #include "foundation/config/headers.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -29,7 +30,11 @@ enum class ImageFault {
 /// Nothing when the image begins with neither kind of header.
 std::optional<ConfigType> imageType(std::span<const std::uint8_t> image, ImageKind kind);
 
+/// Is given a table's identifier and its data, for each table whose data lies in its own part of the image.
+using ImageTableVisitor = std::function<void(const TID& table, std::span<const std::uint8_t> data)>;
+
 /// `image` holds what is to lie at `kConfigBase`; it may be longer than the configuration. Only reads.
-[[nodiscard]] ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind);
+[[nodiscard]] ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind,
+                                          const ImageTableVisitor& visit = {});
 
 } // namespace korva

@@ -9,6 +9,7 @@
 #include "foundation/support/guards.h"
 #include "foundation/upcalls.h"
 
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -64,7 +65,10 @@ std::optional<std::uint8_t*> obtainData(const Wish& wish)
     if (wish.bytes() > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
     void* data = wish.nonVolatile() ? nvalloc(wish.bytes()) : alloc(wish.bytes());
-    return data ? std::optional(static_cast<std::uint8_t*>(data)) : std::nullopt;
+    if (!data)
+        return std::nullopt;
+    // A non-volatile block may still hold the secrets of an earlier configuration.
+    return static_cast<std::uint8_t*>(std::memset(data, 0, wish.bytes()));
 }
 
 void describe(TID& tid, const Wish& wish, int partition)

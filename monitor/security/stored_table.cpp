@@ -14,15 +14,16 @@
 namespace korva {
 namespace {
 
-/// A table that came with the configuration has its data in front of the heap.
 void releaseData(const TID& table)
 {
-    if (table.db_addr.address() < baseHeader().nvram_free || !inConfigMemory(table.db_addr.address()))
+    if (!inConfigMemory(table.db_addr.address()))
         return;
 
     const auto data = storedData(table);
     wipe(data.data(), data.size());
-    nvfree(table.db_addr);
+    // A table that came with the configuration has its data in front of the heap.
+    if (table.db_addr.address() >= baseHeader().nvram_free)
+        nvfree(table.db_addr);
 }
 
 /// The database refuses another record size for a table that exists, so the identifier is changed here.

@@ -1,8 +1,8 @@
 #include "monitor/config_backup.h"
 
-#include "foundation/executive/suspension.h"
 #include "korva8360/customer_location.h"
 #include "os/io.h"
+#include "shell/arguments.h"
 #include "shell/commands/handlers.h"
 
 namespace korva {
@@ -12,8 +12,8 @@ CommandStatus withBackupFile(Arguments arguments, CommandStatus (*body)(const ch
 {
     if (arguments.size() > 2)
         return kCommandError;
-    if (p2vProcNonProtectedSuspend_Check() != 0)
-        return kSuspendFirst;
+    if (const CommandStatus status = requireQuietSystem(); status != kSuccess)
+        return status;
 
     const std::string path = arguments.size() == 2 ? arguments[1] : customerPath(kConfigBackupName);
     os::printf("Using file '%s'\n\r", path.c_str());

@@ -6,6 +6,7 @@
 #include "foundation/support/ipv4.h"
 #include "foundation/support/text.h"
 #include "foundation/system/link_stubs.h"
+#include "korva8360/indicators.h"
 #include "monitor/upcalls.h"
 #include "shell/commands/handlers.h"
 #include "shell/commands/network_tables.h"
@@ -55,7 +56,8 @@ CommandStatus listHosts()
 {
     int line = 0;
     for (const HostRecord& host : storedRecords<HostRecord>(Q846_table_hostcfg))
-        os::printf("%2d) %-*.*s %s\n", ++line, kNameLength, kNameLength, host.name, dottedAddress(host.address).c_str());
+        os::printf("%2d) %-*.*s %s\n", ++line, kNameLength, kNameLength, host.name,
+                   dottedAddress(host.address).c_str());
     return line > 0 ? kSuccess : kNothingToList;
 }
 
@@ -116,7 +118,8 @@ CommandStatus changeAddress(const char* name, const char* addressText)
     if (!host)
         return kUnknownHost;
     if (host->address == *address)
-        return fail(kSameAddress, "The new address (%s) is the same as the old one.\nUpdate not necessary.", addressText);
+        return fail(kSameAddress, "The new address (%s) is the same as the old one.\nUpdate not necessary.",
+                    addressText);
     if (const CommandStatus status = checkQ846IF(name, host->address, *address); status != kSuccess)
         return status;
 
@@ -144,7 +147,7 @@ CommandStatus cipCommandFunc(Arguments arguments)
 
 CommandStatus sipCommandFunc(Arguments arguments)
 {
-    if (!(systemState() & kStateRedundant))
+    if (korvaIsRedandentCCU() != 1)
         return fail(kNotRedundant, "ERROR: Not a Redundant system");
     if (!(systemState() & kStateActive))
         return fail(kInStandby, "ERROR: standby IP command is not supported in standby mode.");

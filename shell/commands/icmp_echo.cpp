@@ -49,8 +49,7 @@ CommandStatus prepareTimer()
         return fail(kSpawnFailed, "ERROR: Spawn of 'disableIcmpEchoTask()' failed");
     if (activate_p(pid, disableIcmpEchoTask) != p2vStatus::ok) {
         delete_p(pid);
-        os::puts("ERROR: Activate of 'disableIcmpEchoTask()' failed");
-        return kActivationFailed;
+        return fail(kActivationFailed, "ERROR: Activate of 'disableIcmpEchoTask()' failed");
     }
     disableIcmpEchoWDogID = os::wdCreate();
     return kSuccess;
@@ -88,8 +87,8 @@ CommandStatus EP(Arguments arguments)
     if (!minutes)
         return fail(kNotADuration, "ERROR: Invalid duration specified:'%s'", arguments[1]);
     if (*minutes != kEchoOff && (*minutes < kShortestMinutes || *minutes > kLongestMinutes))
-        return fail(kDurationOutOfRange, "ERROR: Invalid duration:%d. Valid durations are between %d - %d minutes", *minutes,
-                   kShortestMinutes, kLongestMinutes);
+        return fail(kDurationOutOfRange, "ERROR: Invalid duration:%d. Valid durations are between %d - %d minutes",
+                    *minutes, kShortestMinutes, kLongestMinutes);
 
     const CtrlCBlocked uninterrupted;
     const CommandStatus status = prepareTimer();

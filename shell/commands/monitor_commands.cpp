@@ -30,9 +30,9 @@ CommandStatus DF(Arguments arguments)
 {
     const WorkerResult result = runWorker('L', kFileDisplayPriority, J685_Display_File, arguments);
     if (result.failure == WorkerFailure::spawn)
-        return complainOnFailure(kSpawnFailed, "ERROR: Spawn of 'J685_Display_File()' failed");
+        return fail(kSpawnFailed, "ERROR: Spawn of 'J685_Display_File()' failed");
     if (result.failure == WorkerFailure::activation)
-        return complainOnFailure(kActivationFailed, "ERROR: Activate of 'J685_Display_File()' failed");
+        return fail(kActivationFailed, "ERROR: Activate of 'J685_Display_File()' failed");
     return result.status;
 }
 
@@ -70,10 +70,7 @@ CommandStatus dirCommandFunc(Arguments arguments)
 
 CommandStatus fCommandFunc(Arguments arguments)
 {
-    if (testForTTY() == 0)
-        return J685_Fill(arguments);
-    os::puts("ERROR: Not a serial port (TTY)");
-    return kSuccess;
+    return refusedUnlessSerial() ? kSuccess : J685_Fill(arguments);
 }
 
 CommandStatus ftCommandFunc(Arguments arguments)

@@ -1,11 +1,8 @@
 #include "os/network.h"
 
-#include "os/io.h"
+#include "foundation/support/text.h"
+#include "monitor/frame.h"
 #include "shell/commands/handlers.h"
-
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
 
 namespace korva {
 namespace {
@@ -39,6 +36,7 @@ CommandStatus netstatCommandFunc(Arguments arguments)
 {
     return netstat(arguments, "-naP");
 }
+
 CommandStatus routeCommandFunc(Arguments arguments)
 {
     return netstat(arguments, "-rn");
@@ -49,12 +47,9 @@ CommandStatus pingCommandFunc(Arguments arguments)
     if (arguments.size() != 2 && arguments.size() != 3)
         return kCommandError;
 
-    const long long asked = arguments.size() == 3 ? std::strtoll(arguments[2], nullptr, 10) : kDefaultPackets;
-    const auto packets = static_cast<int>(std::clamp<long long>(asked, INT_MIN, INT_MAX));
-    if (packets < 1 || packets > kMostPackets) {
-        os::printf("ERROR: Invalid 'num_packets':%d. Valid values are 1 to %d\n", packets, kMostPackets);
-        return kCommandError;
-    }
+    const int packets = arguments.size() == 3 ? leadingInteger(arguments[2]).value_or(0) : kDefaultPackets;
+    if (packets < 1 || packets > kMostPackets)
+        return fail(kCommandError, "ERROR: Invalid 'num_packets':%d. Valid values are 1 to %d", packets, kMostPackets);
     return os::ping(arguments[1], packets) == os::kOk ? kSuccess : kCommandError;
 }
 

@@ -7,7 +7,6 @@
 #include "shell/session.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace korva {
 namespace {
@@ -70,7 +69,7 @@ CommandStatus showFifo(int fd)
 
 CommandStatus enableFifo(int fd, const TriggerField& field, const char* levelText)
 {
-    const int level = levelText ? std::atoi(levelText) : 1;
+    const int level = levelText ? leadingInteger(levelText).value_or(0) : 1;
     if (level < 0 || level > kHighestTriggerLevel)
         return fail(field.refusal, "ERROR: %s trigger level (%d) must be 0, 1, 2, or 3", field.name, level);
     const int others = fifoControl(fd) & ~(kHighestTriggerLevel * field.lowestBit);

@@ -3,14 +3,18 @@
 #include "foundation/database/tables.h"
 #include "foundation/memory/heap.h"
 #include "foundation/support/text.h"
-#include "monitor/security/login.h"
+#include "monitor/security/user_record.h"
 #include "tests/shell/script.h"
 #include "tests/support/board.h"
+#include "tests/support/kernel.h"
+#include "tests/support/process.h"
 
 #include <cstring>
 
 namespace korva::test {
 namespace {
+
+using testing::AllOf;
 
 /// Unused memory at the end of the non-volatile heap.
 constexpr std::uint32_t kScratch = 0x50F00000;
@@ -26,6 +30,26 @@ TID& table(const char* name)
     TID* tid = nullptr;
     find_table(name, &tid);
     return *tid;
+}
+
+/// Every secret in them consists of the letter z.
+std::vector<make_config::Table> tablesWithSecrets(int partition)
+{
+    UserRecord user{};
+    RoleRecord role{};
+    std::array<char, 32> secret{};
+    std::ranges::fill(user.confirmationPassword, 'z');
+    std::ranges::fill(role.confirmationPassword, 'z');
+    secret.fill('z');
+    return {tableOf("Q935SHAD", std::vector{secret}, partition), tableOf("SSH_RSAS", std::vector{secret}, partition),
+            tableOf("SSH_DSAS", std::vector{secret}, partition),
+            tableOf("Q935USER", std::vector{user, user}, partition), tableOf("Q935RADR", std::vector{role}, partition)};
+}
+
+/// A single z can be part of an address or a time.
+auto showsNoSecret()
+{
+    return Not(ContainsRegex("zzz|7a 7a 7a"));
 }
 
 TEST(Dump, ShowsBigEndianItemsInEachFormat)
@@ -76,37 +100,58 @@ TEST(Dump, CtrlCStopsItAtALineFromWhichItGoesOn)
 
 TEST(Dump, HidesPasswordsAndKeysBelowReadWrite)
 {
-    UserRecord user{};
-    setText(user.unused, "shown");
-    setText(user.confirmationPassword, "zzzzzzzzzzzzzzzzzzzzz");
-    std::array<char, 20> secret{};
-    secret.fill('z');
-    loadConfiguration("partitions 2",
-                      {tableOf("Q935SHAD", std::vector{secret}), tableOf("SSH_RSAS", std::vector{secret}),
-                       tableOf("SSH_DSAS", std::vector{secret}), tableOf("Q935USER", std::vector{user})});
-
-    for (const char* name : {"Q935SHAD", "SSH_RSAS", "SSH_DSAS", "Q935USER"}) {
+    loadConfiguration("partitions 2", tablesWithSecrets(0));
+    for (const char* name : {"Q935SHAD", "SSH_RSAS", "SSH_DSAS", "Q935USER", "Q935RADR"}) {
         for (const auto data : {storedData(table(name)), liveData(table(name))}) {
             EXPECT_THAT(dumpOf(data, AccessLevel::readWrite), HasSubstr("zzzz")) << name;
-            EXPECT_THAT(dumpOf(data, AccessLevel::maintenance), Not(ContainsRegex("z| 7a "))) << name;
+            EXPECT_THAT(dumpOf(data, AccessLevel::maintenance), showsNoSecret()) << name;
         }
     }
-    EXPECT_THAT(dumpOf(recordBytes(configuredUsers().front()), AccessLevel::maintenance), Not(ContainsRegex("z| 7a ")));
-    const auto edge = storedData(table("Q935USER")).subspan(offsetof(UserRecord, confirmationPassword) - 2, 4);
-    EXPECT_THAT(dumpOf(edge, AccessLevel::maintenance), HasSubstr(" 00 00 ff ff "));
+    for (const auto data : {storedData(table("Q935USER")), liveData(table("Q935USER"))}) {
+        const auto edge = data.subspan(offsetof(UserRecord, confirmationPassword) - 2, 4);
+        EXPECT_THAT(dumpOf(edge, AccessLevel::maintenance), HasSubstr(" 00 00 ff ff "));
+    }
+}
+
+TEST(Dump, HidesTheirCopiesWhereverTheyLie)
+{
+    loadConfiguration("partitions 2", tablesWithSecrets(1));
+    const auto loaded = std::span(fromAddress<std::uint8_t>(kConfigBase), baseHeader().nvram_free - kConfigBase);
+    EXPECT_THAT(dumpOf(loaded, AccessLevel::maintenance), AllOf(showsNoSecret(), HasSubstr("USED")));
+
+    // Such as a login record, and what an earlier configuration left in the non-volatile heap.
+    const Buffer block(16);
+    for (const auto copy : {block.bytes(), std::span(fromAddress<std::uint8_t>(baseHeader().nvram_free + 16), 256)}) {
+        std::ranges::fill(copy, 'z');
+        EXPECT_THAT(dumpOf(copy, AccessLevel::readWrite), HasSubstr("zzzz"));
+        EXPECT_THAT(dumpOf(copy, AccessLevel::maintenance), showsNoSecret());
+    }
+    TID* heir = nullptr;
+    ASSERT_EQ(create_table(nullptr, 16, 4, NVRAM_TBL, "HEIR", &heir), DB_OK);
+    EXPECT_THAT(dumpOf(storedData(*heir), AccessLevel::maintenance), AllOf(showsNoSecret(), HasSubstr(" 00 00 ")));
+
+    // The tables with the secrets can no longer be found.
+    partitionHeader(1)->start.dbase_anchor->greater_node = Ptr32<TID>::at(4);
+    EXPECT_THAT(dumpOf(loaded, AccessLevel::maintenance), AllOf(showsNoSecret(), HasSubstr("USED")));
 }
 
 class ReadBack : public testing::Test {
 protected:
     ReadBack() { loadConfiguration("table OLD size=4 capacity=40"); }
 
-    static Reply readBack(const char* between = "ac")
+    static void startReadBack(ShellSession& session, const char* between = "ac")
     {
-        ShellSession session;
         session.run("d 50010000 50010004");
         session.run("d /l 50010030 50010034");
         session.run(between);
-        return session.run(formatted("d 50010000 %X", baseHeader().nvram_free + 16));
+        session.start(formatted("d 50010000 %X", baseHeader().nvram_free + 16));
+    }
+
+    static Reply readBack(const char* between = "ac", AccessLevel level = AccessLevel::readWrite)
+    {
+        ShellSession session(level);
+        startReadBack(session, between);
+        return session.finish();
     }
 
     static bool has(const char* name)
@@ -135,6 +180,35 @@ TEST_F(ReadBack, ABadFileIsReportedAndChangesNothing)
 {
     putFile("/ram/dl_file.shx", file_.substr(0, file_.size() / 2) + "?");
     EXPECT_EQ(readBack().value, 3);
+    EXPECT_TRUE(has("OLD"));
+}
+
+TEST_F(ReadBack, HidesTheSecretsOfTheFileBelowReadWrite)
+{
+    loadConfiguration("table OLD size=4 capacity=4000");
+    putFile("/ram/dl_file.shx", make_config::toSRecords(configurationImage("partitions 2", tablesWithSecrets(1))));
+    EXPECT_THAT(readBack("ac", AccessLevel::maintenance).output, AllOf(showsNoSecret(), HasSubstr("USED")));
+    EXPECT_THAT(readBack().output, HasSubstr("zzzz"));
+}
+
+TEST_F(ReadBack, AHangUpDoesNotLeaveTheLoadHalfDone)
+{
+    putFile("/ram/dl_file.shx",
+            make_config::toSRecords(configurationImage("partitions 2\ntable NEW size=4 capacity=1")));
+    ShellSession session;
+    startReadBack(session);
+    session.terminal().expect("50010020 ");
+    session.terminal().hangUp();
+    ASSERT_TRUE(eventually([&] { return session.ended(); }));
+    EXPECT_TRUE(has("NEW"));
+    EXPECT_EQ(runCommand("dir /v").value, 0);
+}
+
+TEST_F(ReadBack, NeverReplacesTheConfigurationUnderRunningApplications)
+{
+    putFile("/ram/dl_file.shx", file_);
+    startProcess("APPL", 180, [] { os::taskDelay(os::kWaitForever); });
+    EXPECT_THAT(readBack().output, StartsWith("Suspend all processes first!"));
     EXPECT_TRUE(has("OLD"));
 }
 

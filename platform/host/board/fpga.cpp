@@ -39,7 +39,7 @@ constexpr ResetValue kResetValues[] = {
 /// What a clock shows that has never been set.
 constexpr sys_seconds kFactoryTime = sys_days(2019y / January / 1);
 
-std::array<std::uint8_t, 0x1000> registers;
+std::array<std::uint8_t, os::kFpgaSize> registers;
 
 struct RealTimeClock {
     std::span<std::uint8_t> stored; ///< Seconds since 1970, or 0.

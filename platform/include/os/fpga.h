@@ -13,6 +13,7 @@ int qfxFpgaSysTimeUsGet(std::uint32_t* microseconds);
 
 /// A register is a big-endian word, named by its offset from here.
 constexpr std::uint32_t kFpgaBase = 0xF8000000;
+constexpr std::uint32_t kFpgaSize = 0x1000;
 
 // The watchdog's registers. It counts while its mode is `kFpgaWatchdogOn`, and starts afresh when the mode or the
 // time-out changes, or when `kFpgaWatchdogOn` is written to the kick register.
