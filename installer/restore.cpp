@@ -4,7 +4,7 @@
 #include "foundation/support/file_tree.h"
 #include "installer/customer_files.h"
 #include "korva8360/customer_location.h"
-#include "monitor/config_image.h"
+#include "monitor/configuration/config_image.h"
 #include "monitor/security/host_keys.h"
 #include "monitor/security/passwords.h"
 #include "monitor/security/user_management.h"

@@ -1,4 +1,4 @@
-#include "monitor/config_backup.h"
+#include "monitor/configuration/config_backup.h"
 
 #include "korva8360/customer_location.h"
 #include "os/io.h"

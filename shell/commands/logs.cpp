@@ -2,7 +2,7 @@
 #include "foundation/database/table_data.h"
 #include "foundation/database/tables.h"
 #include "foundation/support/text.h"
-#include "monitor/error_log_command.h"
+#include "monitor/commands/error_log_command.h"
 #include "monitor/ring_header.h"
 #include "monitor/upcalls.h"
 #include "shell/commands/handlers.h"

@@ -1,6 +1,6 @@
 /// The commands that act on the session itself.
 #include "foundation/support/text.h"
-#include "monitor/durations.h"
+#include "monitor/commands/durations.h"
 #include "os/show.h"
 #include "shell/commands/handlers.h"
 #include "shell/session_state.h"

@@ -2,7 +2,7 @@
 #include "shell/commands/timed_access.h"
 
 #include "foundation/time/ticks.h"
-#include "monitor/durations.h"
+#include "monitor/commands/durations.h"
 #include "os/network.h"
 #include "shell/arguments.h"
 #include "shell/commands/handlers.h"

@@ -5,8 +5,8 @@
 #include "foundation/database/tables.h"
 #include "foundation/support/text.h"
 #include "foundation/system/error_log.h"
+#include "monitor/commands/system_information.h"
 #include "monitor/ring_header.h"
-#include "monitor/system_information.h"
 #include "monitor/transfer/lookup_table.h"
 #include "tests/shell/script.h"
 #include "tests/support/board.h"
@@ -52,7 +52,8 @@ TEST(Tables, AreListedByNameAndAChangedRamCopyIsMarked)
     expectDialogue({
         {"ft cc", "Table has NO records\n"},
         {"dir", HasSubstr(line + "*\n")},
-        {"ft bb", formatted("Table has 3 records starting at 0x%08X (NVADDR:0x%08X*), size:4 Partition:0\n", live, stored)},
+        {"ft bb",
+         formatted("Table has 3 records starting at 0x%08X (NVADDR:0x%08X*), size:4 Partition:0\n", live, stored)},
     });
 }
 
@@ -123,7 +124,8 @@ TEST(Files, OtherNamesAreReadThroughThePublishedFunctions)
         linesLeft = 2;
         return std::string_view(name) == "log" ? &linesLeft : nullptr;
     };
-    functions.readLine = +[](char* buffer, int, void*) { return linesLeft-- > 0 ? std::strcpy(buffer, "hi") : nullptr; };
+    functions.readLine =
+        +[](char* buffer, int, void*) { return linesLeft-- > 0 ? std::strcpy(buffer, "hi") : nullptr; };
     functions.read = +[](void* buffer, int, int, void*) { return *static_cast<char*>(buffer) = 'A', --linesLeft; };
     functions.close = +[](void*) { return int{closed = true}; };
     expectDialogue({
@@ -180,7 +182,8 @@ TEST(SystemInformation, DescribesTheBoardAndTheConfiguration)
     DeviceDescription device{};
     setText(device.description, std::string(37, 'a') + " " + std::string(32, 'b'));
     setText(device.serialNumber, "SN-7");
-    loadConfiguration("", {tableOf("CFGDVINI", std::vector(ini.begin(), ini.end())), tableOf("CFG_WDL", std::vector{device})});
+    loadConfiguration(
+        "", {tableOf("CFGDVINI", std::vector(ini.begin(), ini.end())), tableOf("CFG_WDL", std::vector{device})});
 
     const Reply reply = runCommand("si");
     for (const std::string& text : std::initializer_list<std::string>{

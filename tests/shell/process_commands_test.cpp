@@ -3,7 +3,7 @@
 #include "foundation/executive/exchange.h"
 #include "foundation/executive/suspension.h"
 #include "foundation/support/text.h"
-#include "monitor/exchange_commands.h"
+#include "monitor/commands/exchange_commands.h"
 #include "tests/shell/script.h"
 #include "tests/support/kernel.h"
 #include "tests/support/process.h"
@@ -131,7 +131,8 @@ TEST_F(ProcessCommands, TestWaitsForTheToolToHandTheConsoleBack)
         pause_p(60'000);
     });
     EXPECT_GE(ticksTakenBy([] { expectDialogue({{"test TOOL", "\nWelcome back to the KORV Shell!\n\n"}}); }), 5000U);
-    expectDialogue({{"test TOOL", "Target process is not waiting for a signal.\n"}, {"test NONE", StartsWith("Invalid ID!"), 4}});
+    expectDialogue(
+        {{"test TOOL", "Target process is not waiting for a signal.\n"}, {"test NONE", StartsWith("Invalid ID!"), 4}});
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "foundation/support/cleanup.h"
 #include "foundation/support/text.h"
 #include "foundation/system/link_stubs.h"
-#include "monitor/memory_commands.h"
+#include "monitor/commands/memory_commands.h"
 #include "monitor/upcalls.h"
 #include "os/tty.h"
 #include "shell/arguments.h"

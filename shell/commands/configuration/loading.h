@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/system/command_status.h"
-#include "monitor/config_image.h"
+#include "monitor/configuration/config_image.h"
 
 namespace korva {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/support/file.h"
 #include "foundation/time/ticks.h"
-#include "monitor/memory_commands.h"
+#include "monitor/commands/memory_commands.h"
 #include "monitor/upcalls.h"
 #include "os/tty.h"
 

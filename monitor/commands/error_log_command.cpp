@@ -1,4 +1,4 @@
-#include "monitor/error_log_command.h"
+#include "monitor/commands/error_log_command.h"
 
 #include "foundation/config/config_memory.h"
 #include "foundation/config/partitions.h"

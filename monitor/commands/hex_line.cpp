@@ -1,4 +1,4 @@
-#include "monitor/hex_line.h"
+#include "monitor/commands/hex_line.h"
 
 #include "foundation/support/big_endian.h"
 #include "foundation/support/text.h"

@@ -1,4 +1,4 @@
-#include "monitor/durations.h"
+#include "monitor/commands/durations.h"
 
 #include "foundation/support/text.h"
 #include "monitor/upcalls.h"
@@ -23,8 +23,8 @@ CommandStatus readWindow(const char* text, int* seconds)
     if (!value)
         return fail(kCommandError, "ERROR: Invalid duration specified:'%s'", text);
     if (*value < kShortestWindow || *value > kLongestWindow)
-        return fail(kCommandError, "ERROR: Invalid duration:%d. Valid duration are between %d - %d seconds", *value, kShortestWindow,
-                   kLongestWindow);
+        return fail(kCommandError, "ERROR: Invalid duration:%d. Valid duration are between %d - %d seconds", *value,
+                    kShortestWindow, kLongestWindow);
     *seconds = *value;
     return kSuccess;
 }
@@ -40,7 +40,8 @@ CommandStatus J685_Change_Autologout(Arguments arguments)
         if (!minutes)
             return kNumericInputError;
         if (*minutes < 0 || *minutes > kLongestAutoLogout)
-            return fail(kNumericInputError, "Valid auto-logout values are: 0 - 32767 minutes (1440 on remote), 0 disables");
+            return fail(kNumericInputError,
+                        "Valid auto-logout values are: 0 - 32767 minutes (1440 on remote), 0 disables");
         setAutoLogoutTime(*minutes * kMillisecondsPerMinute);
     }
 

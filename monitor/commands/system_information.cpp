@@ -1,4 +1,4 @@
-#include "monitor/system_information.h"
+#include "monitor/commands/system_information.h"
 
 #include "foundation/config/config_memory.h"
 #include "foundation/config/partitions.h"

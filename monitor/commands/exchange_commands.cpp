@@ -1,4 +1,4 @@
-#include "monitor/exchange_commands.h"
+#include "monitor/commands/exchange_commands.h"
 
 #include "foundation/executive/events.h"
 #include "foundation/executive/exchange.h"

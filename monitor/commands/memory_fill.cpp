@@ -3,8 +3,8 @@
 #include "foundation/executive/process.h"
 #include "foundation/memory/heap.h"
 #include "foundation/support/text.h"
-#include "monitor/hex_line.h"
-#include "monitor/memory_commands.h"
+#include "monitor/commands/hex_line.h"
+#include "monitor/commands/memory_commands.h"
 #include "monitor/upcalls.h"
 #include "os/memory.h"
 

@@ -4,7 +4,7 @@
 #include "foundation/database/table_data.h"
 #include "foundation/database/tables.h"
 #include "foundation/support/text.h"
-#include "monitor/system_information.h"
+#include "monitor/commands/system_information.h"
 #include "os/io.h"
 
 #include <algorithm>
@@ -38,7 +38,8 @@ const TID* tableNamed(const char* name)
 std::string_view validText(const TID& table)
 {
     const auto data = liveData(table);
-    const auto size = std::min<std::uint64_t>(data.size(), dataSize(table.control, table.valid_records, table.record_size));
+    const auto size =
+        std::min<std::uint64_t>(data.size(), dataSize(table.control, table.valid_records, table.record_size));
     return {reinterpret_cast<const char*>(data.data()), static_cast<std::size_t>(size)};
 }
 

@@ -1,4 +1,4 @@
-#include "monitor/table_commands.h"
+#include "monitor/commands/table_commands.h"
 
 #include "foundation/config/config_memory.h"
 #include "foundation/config/partitions.h"

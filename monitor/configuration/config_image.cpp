@@ -1,4 +1,4 @@
-#include "monitor/config_image.h"
+#include "monitor/configuration/config_image.h"
 
 #include "foundation/config/config_memory.h"
 #include "foundation/config/image_check.h"

@@ -1,7 +1,7 @@
-#include "monitor/file_display.h"
+#include "monitor/commands/file_display.h"
 
 #include "foundation/support/file.h"
-#include "monitor/hex_line.h"
+#include "monitor/commands/hex_line.h"
 #include "monitor/transfer/lookup_table.h"
 #include "monitor/upcalls.h"
 

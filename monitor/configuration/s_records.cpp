@@ -2,7 +2,7 @@
 #include "foundation/executive/process.h"
 #include "foundation/support/file.h"
 #include "foundation/support/text.h"
-#include "monitor/config_image.h"
+#include "monitor/configuration/config_image.h"
 
 #include <array>
 #include <charconv>

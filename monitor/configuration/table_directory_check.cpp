@@ -1,4 +1,4 @@
-#include "monitor/table_directory_check.h"
+#include "monitor/configuration/table_directory_check.h"
 
 #include "foundation/config/config_memory.h"
 #include "foundation/config/system_pointers.h"

@@ -1,4 +1,4 @@
-#include "monitor/config_backup.h"
+#include "monitor/configuration/config_backup.h"
 
 #include "foundation/config/image_check.h"
 #include "foundation/config/loading.h"
@@ -7,9 +7,9 @@
 #include "foundation/support/file.h"
 #include "foundation/support/text.h"
 #include "korva8360/customer_location.h"
-#include "monitor/config_image.h"
+#include "monitor/configuration/config_image.h"
+#include "monitor/configuration/table_directory_check.h"
 #include "monitor/security/user_events.h"
-#include "monitor/table_directory_check.h"
 #include "monitor/upcalls.h"
 #include "os/files.h"
 
