@@ -7,6 +7,7 @@
 #include "win/priority_events.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace korva::win {
 namespace {
@@ -14,13 +15,6 @@ namespace {
 bool canBeForced(Type type)
 {
     return isNumeric(type) || type == Type::complexObject || type == Type::generic;
-}
-
-win_result checkPoint(const PointTable& table, Type type, std::uint32_t point)
-{
-    if (!canBeForced(type))
-        return kBadType;
-    return table.holds(point) ? kOk : kNoSuchPoint;
 }
 
 /// The data of a command, in the form of an event's.
@@ -118,24 +112,15 @@ void describeCurrentValue(const PointTable& table, EventData event)
     event.generic().length = std::min(event.generic().length, record.bufferLength);
 }
 
-} // namespace
-
-win_result win_force(win_handle& handle, win_code command, void* request)
+win_result force(Node node, win_code command, const PointTable& table, EventData event)
 {
-    if (!request)
-        return kBadArguments;
-    const Node node = nodeOf(handle);
     const Type type = typeOf(command);
-    const PointTable table(node.global, type);
-    AnyEventData data = eventDataOf(type, request);
-    const EventData event(command, &data);
-
-    win_result result = checkPoint(table, type, event.point());
-    if (result == kOk && type == Type::generic)
-        result = checkValue(table.record<win_generic_record>(event.point()), data.generic.value, data.generic.type,
-                            data.generic.length);
-    if (result != kOk)
-        return result;
+    if (type == Type::generic) {
+        const win_generic_event_data& given = event.generic();
+        const auto& record = table.record<win_generic_record>(event.point());
+        if (const win_result result = checkValue(record, given.value, given.type, given.length); result != kOk)
+            return result;
+    }
 
     std::optional<std::int32_t> change;
     {
@@ -144,7 +129,7 @@ win_result win_force(win_handle& handle, win_code command, void* request)
         change = storeValue(table, type, event);
     }
     event.setStatus(table.status(event.point()));
-    win_send_event(node, with(with(command, Command::none), Event::forceData), &data);
+    win_send_event(node, with(with(command, Command::none), Event::forceData), event.address());
     if (change) {
         event.time() = rtc_counter();
         announceChange(node, type, event, *change, Path::priority);
@@ -152,19 +137,9 @@ win_result win_force(win_handle& handle, win_code command, void* request)
     return kOk;
 }
 
-win_result win_unforce(win_handle& handle, win_code command, void* request)
+win_result unforce(Node node, win_code command, const PointTable& table, EventData event)
 {
-    if (!request)
-        return kBadArguments;
-    const Node node = nodeOf(handle);
-    const Type type = typeOf(command);
-    const PointTable table(node.global, type);
-    AnyEventData data = eventDataOf(type, request);
-    const EventData event(command, &data);
-
-    if (const win_result result = checkPoint(table, type, event.point()); result != kOk)
-        return result;
-    if (type == Type::complexObject && !q926_check_complex_object(node.global, command, event.point()))
+    if (typeOf(command) == Type::complexObject && !q926_check_complex_object(node.global, command, event.point()))
         return kMemberNotReady;
 
     table.mark(event.point(), kForced, false);
@@ -172,7 +147,33 @@ win_result win_unforce(win_handle& handle, win_code command, void* request)
     if (table.has(event.point(), kForcedAtOwner))
         return kOk;
     describeCurrentValue(table, event);
-    return win_send_event(node, code(Event::unforceData, type), &data);
+    return win_send_event(node, code(Event::unforceData, typeOf(command)), event.address());
+}
+
+/// Runs one of the two above, when the request names a point that can be forced.
+win_result onRequestedPoint(Node node, win_code command, const void* request, decltype(force) act)
+{
+    const Type type = typeOf(command);
+    if (!canBeForced(type))
+        return kBadType;
+    if (!request)
+        return kBadArguments;
+    AnyEventData data = eventDataOf(type, request);
+    const EventData event(command, &data);
+    const PointTable table(node.global, type);
+    return table.holds(event.point()) ? act(node, command, table, event) : kNoSuchPoint;
+}
+
+} // namespace
+
+win_result win_force(win_handle& handle, win_code command, void* request)
+{
+    return onRequestedPoint(nodeOf(handle), command, request, force);
+}
+
+win_result win_unforce(win_handle& handle, win_code command, void* request)
+{
+    return onRequestedPoint(nodeOf(handle), command, request, unforce);
 }
 
 win_result win_unforce_all(win_handle& handle, win_code command, void*)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace korva {
 namespace win {
@@ -46,25 +47,28 @@ enum class GenericType : std::uint16_t {
 /// A result of the copying calls that is no error: the destination has no buffer, so nothing changed.
 constexpr win_result kNoBuffer = 1;
 
+constexpr std::size_t kGenericValueSize = 16;
+/// What a value can begin with: `std::uint8_t`, `be32`, `BigEndian<float>`, a record of such fields...
+template <typename Field>
+concept GenericField = std::alignment_of_v<Field>
+== 1 && sizeof(Field) <= kGenericValueSize;
+
 } // namespace win
 
 /// A value of fixed length, or the address of one of variable length.
 struct win_generic_value {
-    std::array<std::uint8_t, 16> bytes;
+    std::array<std::uint8_t, win::kGenericValueSize> bytes;
 
-    /// `Field` is what the value begins with: `std::uint8_t`, `be32`, `BigEndian<float>`, a record...
-    template <typename Field>
+    template <win::GenericField Field>
     static win_generic_value of(const Field& field)
     {
-        static_assert(alignof(Field) == 1 && sizeof(Field) <= sizeof bytes, "use a big-endian field");
         win_generic_value value{};
         std::memcpy(value.bytes.data(), &field, sizeof field);
         return value;
     }
-    template <typename Field>
+    template <win::GenericField Field>
     [[nodiscard]] Field as() const
     {
-        static_assert(alignof(Field) == 1 && sizeof(Field) <= sizeof bytes, "use a big-endian field");
         Field field;
         std::memcpy(static_cast<void*>(&field), bytes.data(), sizeof field);
         return field;
