@@ -1,10 +1,10 @@
 #include "win/dispatch.h"
 
 #include "foundation/system/link_stubs.h"
-#include "win/distribution.h"
+#include "win/events/distribution.h"
+#include "win/events/priority_events.h"
 #include "win/handlers.h"
 #include "win/lists.h"
-#include "win/priority_events.h"
 #include "win/processes.h"
 
 #include <initializer_list>

@@ -3,7 +3,7 @@
 /// A routine that takes its data by reference or as `EventData` is not called without data.
 #pragma once
 
-#include "win/event_data.h"
+#include "win/events/event_data.h"
 
 namespace korva::win {
 

@@ -4,7 +4,7 @@
 #include "foundation/executive/directory.h"
 #include "foundation/executive/partition.h"
 #include "foundation/system/requests.h"
-#include "win/point_table.h"
+#include "win/points/point_table.h"
 
 #include <algorithm>
 

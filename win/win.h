@@ -12,6 +12,7 @@
 #include "win/api/events.h"
 #include "win/api/generic.h"
 #include "win/api/handle.h"
+#include "win/api/meter.h"
 #include "win/api/points.h"
 #include "win/api/results.h"
 

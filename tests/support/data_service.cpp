@@ -3,8 +3,8 @@
 #include "foundation/support/text.h"
 #include "tests/support/configuration.h"
 #include "tests/support/process.h"
-#include "win/output_lists.h"
-#include "win/point_table.h"
+#include "win/commands/output_lists.h"
+#include "win/points/point_table.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "tests/support/configuration.h"
 #include "tests/support/kernel.h"
 #include "tests/win/points.h"
-#include "win/forwarded_events.h"
+#include "win/master/forwarded_events.h"
 
 namespace korva::test {
 namespace {

@@ -3,7 +3,7 @@
 #include "tests/support/process.h"
 #include "tests/win/points.h"
 #include "win/blocks.h"
-#include "win/output_lists.h"
+#include "win/commands/output_lists.h"
 
 #include <map>
 #include <random>

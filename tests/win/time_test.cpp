@@ -1,7 +1,7 @@
 #include "foundation/time/clock.h"
 #include "tests/win/points.h"
-#include "win/meter.h"
-#include "win/timer_queue.h"
+#include "win/api/meter.h"
+#include "win/time/timer_queue.h"
 
 namespace korva::test {
 namespace {

@@ -1,0 +1,180 @@
+#include "win/commands/postings.h"
+
+#include "foundation/executive/directory.h"
+#include "foundation/executive/events.h"
+#include "win/commands/dpa_memory.h"
+#include "win/lists.h"
+#include "win/processes.h"
+
+namespace korva::win {
+namespace {
+
+/// What an exchange without a limit of its own holds.
+constexpr int kClientExchangeDepth = 4096;
+
+/// Of all nodes, the oldest first. Used with preemption off.
+Ptr32<Posting> postings;
+
+template <typename Predicate>
+Posting* findPosting(Predicate matches)
+{
+    const PreemptionOff undisturbed;
+    return findLink(postings, matches);
+}
+
+/// That of a command that did not come through WIN is in no list, and is its maker's.
+void forget(Posting& posting)
+{
+    const PreemptionOff undisturbed;
+    korva::free(unlinkAt(findLink(postings, [&](const Posting& other) { return &other == &posting; })));
+}
+
+win_result signalAnswer(const win_message& command, bool remote, win_code answer)
+{
+    const Pid requester{command.replyAddress.value()};
+    const std::uint32_t event = isAck(answer) ? kConfigAckEvent : kConfigNackEvent;
+    if (remote)
+        return ev_send(requester, event) == p2vStatus::ok ? kOk : kSignalFailed;
+    const p2vStatus status = signal_v(requester, event);
+    return status == p2vStatus::ok ? kOk : failure(kSignalFailed, status);
+}
+
+win_result sendAnswer(const Posting& posting, bool remote, win_code answer, void* data)
+{
+    const Xid requester{posting.command.replyAddress.value()};
+    const win_message message{.code = answer, .data = data, .node = static_cast<std::uint16_t>(posting.dca)};
+    p2vStatus status = p2vStatus::failed;
+    if (!posting.abandoned)
+        status = remote ? q_send(requester, toMessage(message)) : send_x(requester, toMessage(message));
+    if (status == p2vStatus::ok)
+        return kOk;
+    if (posting.requester || posting.abandoned)
+        discardAnswer(posting.requester, message);
+    return failure(kSendFailed, status);
+}
+
+} // namespace
+
+std::optional<Route> routeTo(Node node, unsigned dca)
+{
+    const PreemptionOff undisturbed;
+    const win_dca_slot& slot = node.global.slot(dca);
+    if (slot.exchange == Xid::none)
+        return std::nullopt;
+    return Route{dca, slot.exchange, slot.node != node.local.node};
+}
+
+p2vStatus post(const win_handle& requester, const Route& route, win_code code, void* data, std::uint32_t replyAddress)
+{
+    const auto [global, local] = nodeOf(requester);
+    const win_message command{{}, code, replyAddress, data, local.node, ownName()};
+    auto posting = makeOnHeap<Posting>(command, route.dca, route.exchange, requester.context.get());
+    if (!posting)
+        return kNoMemoryToPost;
+
+    // Neither may the owner close before the command is sent, nor read it before it is on the list.
+    const PreemptionOff undisturbed;
+    if (p2vXchNumMsgs(route.exchange) >= kClientExchangeDepth)
+        return p2vStatus::exchangeFull;
+    const win_dca_slot& slot = global.slot(route.dca);
+    if (slot.exchange != route.exchange || route.remote != (slot.node != local.node))
+        return kOwnerNotOpen;
+    const p2vStatus status =
+        route.remote ? q_send(slot.replyAddress, toMessage(command)) : send_x(slot.exchange, toMessage(command));
+    if (status == p2vStatus::ok)
+        lastLink(postings) = posting.release();
+    return status;
+}
+
+p2vStatus postCommand(const win_handle& requester, unsigned dca, win_code code, void* data)
+{
+    const auto route = routeTo(nodeOf(requester), dca);
+    if (!route)
+        return kOwnerNotOpen;
+    if (!route->remote)
+        return post(requester, *route, code, data, number(requester.context->exchange.value()));
+
+    if (win_dpa_memory_handler(requester, &data, code, dca) != 0)
+        return kNoMemoryToPost;
+    const p2vStatus status = post(requester, *route, code, data, number(requester.replyAddress.value()));
+    if (status != p2vStatus::ok)
+        discardCopy(*requester.context, data);
+    return status;
+}
+
+win_result refuseCommand(const win_handle& requester, win_code code, void* data)
+{
+    // Only the caller could make room, so waiting would be for ever.
+    const win_message refusal{.code = nack(code), .data = data, .node = kNoDca};
+    const p2vStatus status = send_x_timeout(requester.context->exchange, toMessage(refusal), os::kNoWait);
+    return status == p2vStatus::ok ? kOk : failure(kSendFailed, status);
+}
+
+void notePostingRead(const win_handle& owner, const win_message& command)
+{
+    Posting* posting = findPosting([&](const Posting& other) {
+        return other.state == Posting::State::queued && other.owner == owner.context->exchange &&
+               other.command.replyAddress == command.replyAddress && other.command.code == command.code &&
+               other.command.data == command.data;
+    });
+    if (posting)
+        posting->state = Posting::State::pending;
+}
+
+void notePostingHeld(const win_handle& owner, const win_held_command* as)
+{
+    if (Posting* posting = pendingPosting(owner)) {
+        posting->state = Posting::State::held;
+        posting->heldAs = as;
+    }
+}
+
+void notePostingResumed(const win_held_command* heldAs)
+{
+    if (Posting* posting = findPosting([=](const Posting& other) { return other.heldAs == heldAs; })) {
+        posting->state = Posting::State::pending;
+        posting->heldAs = nullptr;
+    }
+}
+
+Posting* pendingPosting(const win_handle& owner)
+{
+    return findPosting([&](const Posting& posting) {
+        return posting.state == Posting::State::pending && posting.owner == owner.context->exchange;
+    });
+}
+
+Posting* oldestPosting(Xid owner)
+{
+    return findPosting([=](const Posting& posting) { return posting.owner == owner; });
+}
+
+win_result answerPosting(Node node, Posting& posting, win_code answer, void* data)
+{
+    const PreemptionOff undisturbed;
+    const bool remote = posting.command.node != node.local.node;
+    const win_result result = isConfigRequest(answer) ? signalAnswer(posting.command, remote, answer)
+                                                      : sendAnswer(posting, remote, answer, data);
+    forget(posting);
+    return result;
+}
+
+void dropPosting(Posting& posting)
+{
+    const PreemptionOff undisturbed;
+    discardAnswer(posting.requester, posting.command);
+    forget(posting);
+}
+
+void abandonPostings(const win_context& requester)
+{
+    const PreemptionOff undisturbed;
+    for (Posting& posting : Linked(postings)) {
+        if (posting.requester == &requester) {
+            posting.requester = nullptr;
+            posting.abandoned = true;
+        }
+    }
+}
+
+} // namespace korva::win
