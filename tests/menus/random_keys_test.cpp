@@ -10,10 +10,11 @@ namespace {
 
 using win::GenericType;
 
+constexpr char kXoff = 0x13;
 constexpr int kKeysPerPort = 50'000;
 constexpr std::string_view kPasswordKeys = "go\r";
 
-/// Mostly what the screens act on. Logging out is left out, since the login would swallow all that follows.
+/// Mostly what the screens act on. Logging out and XOFF are left out: they would swallow all that follows.
 class Typist {
 public:
     explicit Typist(unsigned seed) : dice_(seed) {}
@@ -34,7 +35,7 @@ public:
         if (percent < 20)
             return std::string("\33[") + pick("ABBCD");
         const char any = static_cast<char>(dice_());
-        return {percent < 26 && any != '\f' ? any : pick(kCommon)};
+        return {percent < 26 && any != '\f' && any != kXoff ? any : pick(kCommon)};
     }
 
     void answerPassword() { planned_ = kPasswordKeys; }
@@ -78,12 +79,13 @@ TEST_F(RandomKeys, LeaveBothPortsAnswering)
     start(ports, winTables({.owners = {owning({90, 5, 40, 3, 2, 20, 2, 8})}, .lockGroups = {{1, 0, 2}}}));
     PointOwner owner;
     definePoints(owner);
+    owner.write(win::kSecondCcuStatus, win_system_status{.secondCcu = number(win::CcuState::standby)});
     for (Peer& terminal : terminals)
         logIn(terminal);
 
     std::set<std::string> unseen{"Digital Output Force", "Counter Force", "Complex Object AI Force",
                                  "Variable Data Force",  "COS Buffer",    "User Log",
-                                 "Device Status Detail", "Database Sync", "W-Window_change"};
+                                 "Device Status Detail", "Database Sync", "Window_change"};
     Typist typists[] = {Typist(1), Typist(2)};
     for (int i = 0; i < kKeysPerPort; ++i) {
         for (int port = 0; port < 2; ++port) {

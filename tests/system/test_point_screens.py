@@ -76,14 +76,16 @@ def test_every_page_follows_its_points(ssh, mode):
 def test_paging_and_go_to(ssh):
     terminal = engineer(power_on(ssh, mode=COLUMNS)).open("inputs")
     terminal.selects(RIGHT * 5, 4).selects(DOWN + LEFT * 5, 5).selects(UP * 2, 1)
-    terminal.selects("n", 77).sees_line(2, "PNT STATE PNT STATE PNT STATE PNT STATE").sees_line(3, "57 OFF 58 OFF 59 OFF 60 OFF")
+    terminal.selects("n", 77).sees_line(2, "PNT STATE PNT STATE PNT STATE PNT STATE")
+    terminal.sees_line(3, "57 OFF 58 OFF 59 OFF 60 OFF")
     terminal.selects(ctrl("P"), 1).sees_line(8, "1 ON 2 ON 3 OFF 4 OFF")
     terminal.selects("E", 200).sees_line(21, "197 OFF 198 OFF 199 OFF 200 ***").selects("n" + DOWN + LEFT, 199)
     terminal.selects(go_to(90), 90).selects(go_to(0) + go_to(201) + go_to(-1) + RIGHT, 91)
     terminal.selects(UP * 15, 31)
 
     # The editor steps through the points, and the list follows it.
-    terminal.press(DETAIL, "Detail Display").type("nn" + UP).sees("NUMBER: 32").type("en").sees("NUMBER: 200", "OFF-LINE")
+    terminal.press(DETAIL, "Detail Display").type("nn" + UP).sees("NUMBER: 32").type("en")
+    terminal.sees("NUMBER: 200", "OFF-LINE")
     terminal.type(go_to(150) + go_to(999)).sees("NUMBER: 150").back("Digital Input Display").selects("", 150)
 
     # Half a window keeps the cursor in sight, and closes up the editor's lines.
@@ -114,10 +116,12 @@ def test_force_and_unforce(terminal):
 
 def test_long_generic_values(terminal):
     terminal.open("generic").press(go_to(4) + DETAIL, "Generic Data Detail").sees("BUFFER SIZE: 200", "dddddddddd->")
-    terminal.press("d", "Variable Data Detail Display").sees_line(6, "i" * 10 + "j" * 10 + "k" * 10 + "l" * 10 + "m" * 8)
+    terminal.press("d", "Variable Data Detail Display")
+    terminal.sees_line(6, "i" * 10 + "j" * 10 + "k" * 10 + "l" * 10 + "m" * 8)
     assert terminal.row(5) == "a aaaaaaaa" + "".join(letter * 10 for letter in "bcdefgh")
 
-    terminal.back("Generic Data Detail").press(FORCE + UPDATE + "one\rtwo\r", "Press CNTRL-A").press(ctrl("A"), "Generic")
+    terminal.back("Generic Data Detail").press(FORCE + UPDATE + "one\rtwo\r", "Press CNTRL-A")
+    terminal.press(ctrl("A"), "Generic")
     terminal.type(DETAIL * 2).wait_for("Variable Data Detail").sees_line(5, "one").sees_line(6, "two")
 
 
@@ -199,7 +203,8 @@ def test_freezing_clearing_and_zeroing(terminal):
 
 
 def test_the_members_of_a_complex_object(terminal):
-    terminal.open("objects").press(DETAIL * 2, "Complex Object # 1").sees("1 ON 1 +11000 1 0", "2 ON 4 +4").sees_change(7)
+    terminal.open("objects").press(DETAIL * 2, "Complex Object # 1")
+    terminal.sees("1 ON 1 +11000 1 0", "2 ON 4 +4").sees_change(7)
     terminal.press(RIGHT + DOWN + DETAIL, "Complex Object AI Detail").sees("NUMBER: 4")
     terminal.type(go_to(3) + "p").sees("NUMBER: 1").press(FORCE, "Complex Object AI Force")
     terminal.type(UPDATE + "9" + ENTER).sees(FORCED).back("Complex Object # 1").sees("1 ON 1 +9 1 0")

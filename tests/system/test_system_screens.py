@@ -16,11 +16,11 @@ def test_soe_and_cos(ssh):
     terminal = engineer(power_on(ssh))
     other = engineer(ssh, "COM2")
     other.open("outputs").press(go_to(3) + ctrl("F") + PASSWORD, "Force Display")
-    for screen, pattern in [("soe", r"3 \d\d/\d\d/\d\d \d\d:\d\d:\d\d:\d{3} ON Fan running"), ("cos", "3 ON Fan running")]:
+    for screen, stamp in [("soe", r"\d\d/\d\d/\d\d \d\d:\d\d:\d\d:\d{3} "), ("cos", "")]:
         terminal.open(screen).sees("Heartbeat")
         other.type(ctrl("U") + ("    " if screen == "soe" else "") + ENTER * 5)
         terminal.sees("OFF Fan running", "ON Fan running")
-        assert any(re.fullmatch(rf"\d+ {pattern}", line) for line in terminal.lines())
+        assert any(re.fullmatch(rf"\d+ 3 {stamp}ON Fan running", line) for line in terminal.lines())
         terminal.type(ctrl("A")).wait_until(lambda: "Fan" not in str(terminal), "the deletion")
 
 
@@ -50,16 +50,17 @@ def test_the_second_controller(ssh):
 
 
 def test_a_system_without_points_or_buffers_says_so(ssh):
-    configure(ssh.board, ("record 6 4 2 4 2 2 1 3", "record 6 4 0 0 2 2 0 0"), ("record 100 100 100", "record 0 100 100"))
+    configure(ssh.board, ("record 6 4 2 4 2 2 1 3", "record 6 4 0 0 2 2 0 0"), ("record 100 100", "record 0 100"))
     terminal = engineer(ssh.power_on())
     for screen, what in [("counters", "transition counters."), ("generic", "generic data"), ("soe", "SOE buffer.")]:
         terminal.open(screen).sees(f"This system does not contain any {what}").press(" ", "System Data Menu")
 
 
 D, F, U, Z, A = map(ctrl, "DFUZA")
+FORCIBLE = ("inputs", "outputs", "analogs", "set points", "counters", "generic")
 # A screen, the keys that lead to an action that changes something, and the action's key.
 CHANGES = [
-    *((screen, way, F) for screen in ("inputs", "outputs", "analogs", "set points", "counters", "generic") for way in ("", D)),
+    *((screen, way, F) for screen in FORCIBLE for way in ("", D)),
     *((screen, "", U) for screen in ("inputs", "analogs", "counters", "objects", "generic", "soe", "cos")),
     ("counters", D, U),
     ("devices", "", Z),
@@ -103,15 +104,15 @@ def test_viewing_takes_its_own_rights(ssh):
 
 
 def test_a_flood_of_random_keys_leaves_both_ports_answering(ssh):
-    """The keys come faster than the screens take them. tests/menus/random_keys_test.cpp gives each its time."""
+    """The keys come faster than the screens take them. The long run is tests/menus/random_keys_test.cpp."""
     all_but_the_shell = 0xFFFFFFFF & ~(1 << 4)
     power_on(ssh, ('name="service"', f'view={all_but_the_shell} name="service"'))
     terminals = [Engineer(ssh_menus(ssh, "service").terminal), engineer(ssh, user="service")]
     generator = random.Random(1)
-    # Logging out, and SSH's escape character, would end the test early.
-    keys = [chr(code) for code in range(128) if chr(code) not in (ctrl("L"), "~")]
+    # Logging out, XOFF and SSH's escape character would end the test; opening and closing windows takes real time.
+    keys = [chr(code) for code in range(128) if chr(code) not in (*map(ctrl, "LSO"), "~")]
     keys += [UP, DOWN, LEFT, RIGHT, ENTER, D, F, U, "1"] * 10
-    for _ in range(100):
+    for _ in range(6):
         for terminal in terminals:
             terminal.type("".join(generator.choices(keys, k=500))).read(0)
 
