@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace korva {
 namespace {
@@ -16,6 +17,7 @@ constexpr CommandStatus kNoFileFunctions = 523;
 constexpr CommandStatus kDbmrFileNotOpened = 524;
 
 constexpr int kTextBufferSize = 80;
+constexpr int kPollTicks = 100;
 
 /// Reads the next piece that makes a line of the display. Returns its length, and 0 or less at the end.
 using Reader = std::function<int(char* buffer, int size)>;
@@ -37,10 +39,19 @@ void show(bool asText, const Reader& read)
         J685_Print("\n");
 }
 
-int readTextLine(const File& file, char* buffer, int size)
+/// The path may name a port on which nothing ever arrives, so Ctrl-C ends the wait as the end of the file would.
+int readUnlessStopped(const File& file, char* buffer, int size)
+{
+    while (os::select(file.fd(), kPollTicks) == 0)
+        if (ctrlCPressed())
+            return 0;
+    return os::read(file.fd(), buffer, size);
+}
+
+int readTextLine(const Reader& read, char* buffer, int size)
 {
     int length = 0;
-    while (length < size - 1 && os::read(file.fd(), &buffer[length], 1) == 1)
+    while (length < size - 1 && read(&buffer[length], 1) == 1)
         if (buffer[length++] == '\n')
             break;
     return length;
@@ -51,9 +62,18 @@ CommandStatus showLocalFile(const char* path, bool asText)
     const File file = File::forReading(path);
     if (!file)
         return fail(kLocalFileNotOpened, "ERROR: Cannot open file '%s': (%s)", path, os::strerror(os::errnoGet()));
-    show(asText, [&](char* buffer, int size) {
-        return asText ? readTextLine(file, buffer, size) : os::read(file.fd(), buffer, size);
-    });
+
+    std::optional<int> error;
+    const Reader read = [&](char* buffer, int size) {
+        const int count = readUnlessStopped(file, buffer, size);
+        if (count < 0)
+            error = os::errnoGet();
+        return count;
+    };
+    show(asText,
+         [&](char* buffer, int size) { return asText ? readTextLine(read, buffer, size) : read(buffer, size); });
+    if (error)
+        return fail(kLocalFileNotOpened, "ERROR: Cannot read file '%s': (%s)", path, os::strerror(*error));
     return kSuccess;
 }
 

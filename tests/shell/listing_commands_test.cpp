@@ -100,6 +100,7 @@ TEST(Files, AreShownAsBytesOrAsTextOnTheSessionsTerminal)
         {"df /ram/a.txt", ContainsRegex("^ 6f 6e 65 0a 78 78 78 78  78 .*\n 78 78 78 78 {39}xxxx\n$")},
         {"df /t /ram/a.txt", "one\n\n" + std::string(79, 'x') + "\nx\n\n\n"},
         {"df /ram/none", StartsWith("ERROR: Cannot open file '/ram/none': ("), 10},
+        {"df /ram", StartsWith("ERROR: Cannot read file '/ram': ("), 10},
         {"df /x /ram/a.txt", StartsWith("ERROR: Invalid format 'X', must be T or B\n"), 1},
         {"df t /ram/a.txt", StartsWith("ERROR: Parameter parse error\n"), 1},
         {"df other", "ERROR: DBMR (J758) File system not present\n", 11},
@@ -107,10 +108,15 @@ TEST(Files, AreShownAsBytesOrAsTextOnTheSessionsTerminal)
     });
 
     putFile("/ram/long", std::string(1'000'000, 'x'));
+    const Peer silent(2);
     ShellSession session;
-    session.start("df /ram/long");
-    session.terminal().typeAfter(100, "\x03");
-    EXPECT_LT(session.finish().output.size(), 5000U);
+    for (const char* endless : {"df /ram/long", "df /tyCo/2", "df /t /tyCo/2"}) {
+        session.start(endless);
+        session.terminal().typeAfter(100, "\x03");
+        const Reply reply = session.finish();
+        EXPECT_EQ(reply.value, 0) << endless;
+        EXPECT_LT(reply.output.size(), 5000U) << endless;
+    }
 }
 
 TEST(Files, OtherNamesAreReadThroughThePublishedFunctions)
