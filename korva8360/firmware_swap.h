@@ -1,4 +1,5 @@
-/// Exchanges /tffs0/primary and /tffs0/secondary, in three renames. After each of them the board finds firmware to boot.
+/// Exchanges /tffs0/primary and /tffs0/secondary, in three renames. After each of them the board finds firmware to
+/// boot.
 #pragma once
 
 namespace korva {

@@ -12,7 +12,7 @@ struct FileLookup {
     Ptr32<void> startUncompress; ///< The decompression service's.
     Ptr32<int(void* file)> close;
     std::array<be32, 4> others1;
-    Ptr32<char*(char* buffer, int size, void* file)> readLine;          ///< Null at the end.
+    Ptr32<char*(char* buffer, int size, void* file)> readLine;         ///< Null at the end.
     Ptr32<void*(const char* name, const char* mode, int* error)> open; ///< Null on failure.
     std::array<be32, 2> others2;
     Ptr32<int(void* buffer, int itemSize, int items, void* file)> read;

@@ -52,7 +52,8 @@ CommandStatus setBootMonitorRate(const char* text)
         return kNotARate;
     if (std::ranges::count(kBootMonitorRates, rate) == 0)
         return fail(kUnsupportedRate, "ERROR: Baud rate %d is not supported.", rate);
-    return korvaSetBraxBaudRate(rate) == 0 ? kSuccess : fail(kTableNotWritten, "ERROR: Error setting the BRAX baud rate");
+    return korvaSetBraxBaudRate(rate) == 0 ? kSuccess
+                                           : fail(kTableNotWritten, "ERROR: Error setting the BRAX baud rate");
 }
 
 } // namespace

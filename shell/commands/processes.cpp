@@ -50,7 +50,8 @@ CommandStatus CN(int partition)
         return kSuccess;
     }
     if (cfg_NodeCount == 1)
-        return fail(kOnlyOnePartition, "There is only 1 partition in this multi-partition KORVA system.\nCannot change partitions");
+        return fail(kOnlyOnePartition,
+                    "There is only 1 partition in this multi-partition KORVA system.\nCannot change partitions");
     if (partition < 1 || partition > cfg_NodeCount)
         return fail(kNoSuchPartition, "Selected partition (%d) is out of range: 1 - %d", partition, cfg_NodeCount);
     os::printf("Selecting partition %d\n", partition);

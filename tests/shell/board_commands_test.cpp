@@ -17,9 +17,9 @@ namespace {
 
 void loadNetwork(const char* description = "")
 {
-    loadConfiguration(description,
-                      {tableOf("Q846_IF", std::vector<InterfaceRecord>{{0, 0x0A000001, {}}}),
-                       tableOf("Q846HOST", std::vector<HostRecord>{{"self", 0x0A000001, 0}, {"Master", 0xC0A80102, 0}})});
+    loadConfiguration(description, {tableOf("Q846_IF", std::vector<InterfaceRecord>{{0, 0x0A000001, {}}}),
+                                    tableOf("Q846HOST", std::vector<HostRecord>{{"self", 0x0A000001, 0},
+                                                                                {"Master", 0xC0A80102, 0}})});
 }
 
 TEST(HostAddress, RefusalsChangeNothing)
@@ -109,8 +109,12 @@ TEST(Boot, GivesADownloadedConfigurationItsPasswordsAndRestarts)
 TEST(Time, IsSetOnlyFromAValidText)
 {
     _set_t({2024, 2, 29}, {0, 8, 0, 0}, 500);
-    for (const auto& [text, status] : std::initializer_list<std::pair<const char*, CommandStatus>>{
-             {nullptr, 523}, {"1:02:03", 523}, {"12:34:", 524}, {"25:00:00", 525}, {"12:60:00", 526}, {"12:00:60", 527}})
+    for (const auto& [text, status] : std::initializer_list<std::pair<const char*, CommandStatus>>{{nullptr, 523},
+                                                                                                   {"1:02:03", 523},
+                                                                                                   {"12:34:", 524},
+                                                                                                   {"25:00:00", 525},
+                                                                                                   {"12:60:00", 526},
+                                                                                                   {"12:00:60", 527}})
         EXPECT_EQ(TIME(kSetTime, text), status);
     takeConsoleOutput();
     EXPECT_EQ(TIME(kSetTime, "23:59:58"), kSuccess);
@@ -123,7 +127,8 @@ TEST(Time, MeasuresFromTheSavedStart)
     EXPECT_THAT(outputOf([] { TIME(kShowElapsedTime, nullptr); }), HasSubstr("ERROR: Elapsed time not available."));
     TIME(kSaveStartTime, nullptr);
     os::taskDelay(3'723'500);
-    EXPECT_THAT(outputOf([] { TIME(kShowElapsedTime, nullptr); }), ContainsRegex(" Elapsed:01:02:03.50. \\(3723.50.sec\\)\n"));
+    EXPECT_THAT(outputOf([] { TIME(kShowElapsedTime, nullptr); }),
+                ContainsRegex(" Elapsed:01:02:03.50. \\(3723.50.sec\\)\n"));
 }
 
 } // namespace

@@ -107,7 +107,8 @@ void runStatement(Reader& reader, Words line)
         throw Error("unknown statement '" + line.front().value + "'");
 
     const Words words = line.subspan(1);
-    const bool counted = statement->takesMore ? words.size() >= statement->arguments : words.size() == statement->arguments;
+    const bool counted =
+        statement->takesMore ? words.size() >= statement->arguments : words.size() == statement->arguments;
     const auto plain = [](const Word& word) { return word.key.empty(); };
     if (!counted || !std::ranges::all_of(line.first(1 + statement->arguments), plain))
         throw Error("expected: " + std::string(statement->usage));

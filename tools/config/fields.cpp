@@ -59,9 +59,9 @@ Bytes encodeHex(std::string_view digits)
 }
 
 constexpr FieldType kTypes[] = {
-    numbers<std::uint8_t>("u8"),   numbers<std::int8_t>("i8"),    numbers<std::uint16_t>("u16"),
-    numbers<std::int16_t>("i16"),  numbers<std::uint32_t>("u32"), numbers<std::int32_t>("i32"),
-    numbers<float>("f32"),         numbers<double>("f64"),        {"text", 1, encodeText},
+    numbers<std::uint8_t>("u8"),  numbers<std::int8_t>("i8"),    numbers<std::uint16_t>("u16"),
+    numbers<std::int16_t>("i16"), numbers<std::uint32_t>("u32"), numbers<std::int32_t>("i32"),
+    numbers<float>("f32"),        numbers<double>("f64"),        {"text", 1, encodeText},
     {"bytes", 1, encodeHex},
 };
 

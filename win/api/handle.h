@@ -1,9 +1,9 @@
 /// A client's handle, and the messages that travel between handles.
 #pragma once
 
-#include "foundation/system/user_info.h"
 #include "foundation/executive/exchange.h"
 #include "foundation/support/address.h"
+#include "foundation/system/user_info.h"
 #include "win/api/codes.h"
 
 #include <array>
