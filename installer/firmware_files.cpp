@@ -124,8 +124,9 @@ bool giveFinalName(const Transfer& transfer)
 void deleteSources(std::vector<Transfer>& transfers)
 {
     // The primary bank goes last, or a power cut would start the older firmware of the secondary.
-    for (auto transfer = transfers.rbegin(); transfer != transfers.rend(); ++transfer)
-        transfer->sourceRetired = fileExists(transfer->source.c_str()) && retire(transfer->source);
+    std::for_each(transfers.rbegin(), transfers.rend(), [](Transfer& transfer) {
+        transfer.sourceRetired = fileExists(transfer.source.c_str()) && retire(transfer.source);
+    });
 
     int count = 0;
     for (const Transfer& transfer : transfers) {

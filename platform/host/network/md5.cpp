@@ -7,7 +7,8 @@
 namespace os {
 namespace {
 
-static_assert(sizeof(MD5_CTX) >= sizeof(::MD5_CTX) && alignof(MD5_CTX) >= alignof(::MD5_CTX));
+static_assert(sizeof(MD5_CTX) >= sizeof(::MD5_CTX));
+static_assert(alignof(MD5_CTX) >= alignof(::MD5_CTX));
 
 ::MD5_CTX* native(MD5_CTX* context)
 {

@@ -46,7 +46,7 @@ std::vector<bool> listed(const std::string& name, const std::vector<std::string>
         else if (choice != choices.end())
             chosen[choice - choices.begin()] = true;
         else
-            throw std::runtime_error(name + " cannot list \"" + word + "\"");
+            throw std::runtime_error(std::string(name).append(" cannot list \"").append(word).append("\""));
     }
     return chosen;
 }
