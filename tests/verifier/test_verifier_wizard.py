@@ -26,6 +26,12 @@ class Wizard:
         self.windows = windows
         self.process = process
         self.wait_for(PAGE)
+        self.rest_pointer_on_header()
+
+    def rest_pointer_on_header(self):
+        """Keys go to the window under the pointer. A drop-down list that opens under it selects the item the pointer
+        rests on, whatever the arrow keys chose; the header is inside the window and above every list."""
+        self.windows.tool("xdotool", "search", "--name", f"^{PAGE[0]}$", "mousemove", "--window", "%1", "320", "32")
 
     def wait_for(self, captions):
         """Waits until the window in front shows all of the captions."""
@@ -75,6 +81,7 @@ def test_container_is_picked_verified_and_extracted(wizard, workshop, container,
 
     wizard.type(windows_path(folder))
     wizard.press("Tab", "F4", "Down", "Return", "Down", "Return")
+    wizard.wait_for([*PAGE, windows_path(tmp_path / "release" / "firmware.sfc")])
     wizard.expect_dialog(
         "alt+v", "Information", "The selected container or assembly is valid and signed by Tarvex Canada."
     )
