@@ -60,3 +60,18 @@ def test_the_console_comes_back_after_exit_and_after_boot(shell):
     shell.enter_shell()
     shell.send_line("boot")
     assert "Start KORVA Shell" in shell.enter_shell()
+
+
+# Every row of the command table, in its order.
+COMMAND_ROWS = """
+    ac al arp baud bkucfg boot c cc cf cg ch cip cn commit cp cs d dc df dir dl eds el ela ep exit f fifo fs ft he
+    help ht hdlc i ifinf img bbaud jx ls md5 netstat passwd pcl ping pr pst qp qr qs qx revert route rp rstrcfg rx rz
+    sa sc sfd si sip smap sp st sx test ul ver vp w
+""".split()
+
+
+def test_help_lists_every_command_in_the_order_of_the_table(shell):
+    listing = shell.command("help").output.split("Available commands are:\n", 1)[1].split("value =")[0]
+    # Two to a line, each name at the start of its half.
+    names = [half[:8].strip() for line in listing.splitlines() for half in (line[:40], line[40:]) if half.strip()]
+    assert names == COMMAND_ROWS
