@@ -128,6 +128,14 @@ TEST_F(Kernel, TimeSlicingSharesTheProcessorAmongEquals)
     for (const std::uint32_t start = tickGet(); tickGet() - start < 12;) {
     }
     EXPECT_EQ(order, "a");
+
+    // The clock jumps over the delay; the slice begins when the task has the processor again.
+    taskDelay(100);
+    marker('b', test::kTestPriority);
+    EXPECT_EQ(order, "a");
+    for (const std::uint32_t start = tickGet(); tickGet() - start < 12;) {
+    }
+    EXPECT_EQ(order, "ab");
 }
 
 TEST_F(Kernel, AFullQueueKeepsItsSendersInOrder)

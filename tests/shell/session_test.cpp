@@ -252,6 +252,21 @@ TEST_F(Sessions, TheFirstKeyIsSwallowedOnItsOwnTerminalOnly)
     EXPECT_THAT(peer.expect("value = 0"), StartsWith("ac\r\nAccess level is Read Only"));
 }
 
+TEST_F(Sessions, ASessionEditsItsLineItselfWhenAnotherReaderHasMadeTheTerminalRaw)
+{
+    // As the menus do on the console's port.
+    Peer peer = Peer::remote();
+    korvaShellStart_hookInstall(peer.fd());
+    os::shellGenericInit({{"INTERPRETER", "KORVA"}}, kSerialShellName, peer.fd());
+    os::ioctl(peer.fd(), os::kFioSetOptions, os::kOptTandem);
+
+    peer.typeAfter(500, "\r");
+    EXPECT_EQ(korvaShellStart_hookRemove(1, peer.fd()), 0);
+    peer.type("ax\x7f"
+              "c\r");
+    EXPECT_THAT(peer.expect("value = 0"), StartsWith("ax\b \bc\r\nAccess level is Read Only"));
+}
+
 TEST_F(Sessions, WaitingForTheFirstKeyEndsWithTheSession)
 {
     ShellSession idle(AccessLevel::readWrite, SessionKind::serial);

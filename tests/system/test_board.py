@@ -8,7 +8,7 @@ import subprocess
 import termios
 
 import pytest
-from board import APPLICATION, BUILD, INSTALLER, KERNEL, POWER_CUT, PROGRAM, korva_board, with_trailer
+from board import APPLICATION, BUILD, INSTALLER, KERNEL, POWER_CUT, PROGRAM, REPOSITORY, korva_board, with_trailer
 
 BANKS = ["/tffs0/primary", "/tffs0/secondary", "/user/primary", "/user/secondary"]
 
@@ -149,7 +149,8 @@ def test_the_starter_loads_a_configuration_only_into_blank_memory(board):
 
 
 def test_the_starter_gives_each_partition_its_data_service(board, tmp_path):
-    (tmp_path / "two.cfg").write_text("partitions 2\n")
+    # Its port table keeps the menus off the console, which would otherwise share the keys with the shell.
+    (tmp_path / "two.cfg").write_text(f'partitions 2\ninclude "{REPOSITORY / "examples/config/menus.cfg"}"\n')
     subprocess.run([BUILD / "tools/make-config", tmp_path / "two.cfg", "-o", board.path("/user/device.shx")], check=True)
     call = board.applications().c_shell()
     assert call('taskNameToId "{1}WIN+"').value != 0 != call('taskNameToId "{2}WIN+"').value

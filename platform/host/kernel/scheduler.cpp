@@ -45,7 +45,8 @@ void switchTo(Task* next)
     if (previous)
         previous->processorTime += now - scheduler.runningSince;
     scheduler.runningSince = now;
-    scheduler.sliceStart = scheduler.servedTick;
+    // Not the last tick served: after the processor stood idle, that is long past, and the slice would end at once.
+    scheduler.sliceStart = currentTick();
 
     (previous ? previous->fiber : scheduler.hostThread).switchTo(next ? next->fiber : scheduler.hostThread);
     buryRetiredTask();

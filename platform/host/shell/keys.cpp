@@ -25,7 +25,9 @@ void abortCommand(os::ShellId shell)
     spawn("tShellAbort", kAbortPriority, [shell] { os::shellRestart(shell); });
 }
 
-bool consumes(os::ShellId shell, char key)
+} // namespace
+
+bool offerKey(os::ShellId shell, char key)
 {
     for (const os::ShellInputHook hook : std::vector(hooks))
         if (hook(shell, key) != 0)
@@ -35,11 +37,9 @@ bool consumes(os::ShellId shell, char key)
     return key == kAbortKey;
 }
 
-} // namespace
-
 void watchKeys(const Session& session)
 {
-    setKeyHook(session.fd, [shell = session.id](char key) { return consumes(shell, key); });
+    setKeyHook(session.fd, [shell = session.id](char key) { return offerKey(shell, key); });
 }
 
 void unwatchKeys(const Session& session)

@@ -11,6 +11,7 @@ namespace host::shell {
 namespace {
 
 constexpr int kShellPriority = 1;
+constexpr char kDeleteKey = '\x7F';
 
 std::map<os::ShellId, Session> sessions;
 std::uint32_t lastId = 0;
@@ -36,6 +37,54 @@ Context& presentContext(Session& session)
     return *findContext(session, name);
 }
 
+void echo(const Session& session, std::string_view text)
+{
+    os::write(session.fd, text.data(), text.size());
+}
+
+/// Another reader of the terminal, such as the menus on the console's port, may have made it raw. The session then
+/// edits the line itself, as the controller's shell does, and shows the keys to the input hooks, which the terminal
+/// does only with `os::kOptAbort`. True when the key ends the line.
+bool editRawLine(Session& session, char key, int options)
+{
+    if ((options & os::kOptAbort) == 0 && offerKey(session.id, key))
+        return false;
+    // The line feed of a CR LF ends no second line.
+    if (std::exchange(session.afterCarriageReturn, key == '\r') && key == '\n')
+        return false;
+
+    const bool mustEcho = (options & os::kOptEcho) == 0;
+    if (key == '\r' || key == '\n') {
+        if (mustEcho)
+            echo(session, (options & os::kOptCrMod) != 0 ? "\n" : "\r\n");
+        return true;
+    }
+    if (key == '\b' || key == kDeleteKey) {
+        if (session.line.empty())
+            return false;
+        session.line.pop_back();
+        if (mustEcho)
+            echo(session, "\b \b");
+        return false;
+    }
+    session.line += key;
+    if (mustEcho)
+        echo(session, {&key, 1});
+    return false;
+}
+
+/// True when the key ends the line.
+bool takeKey(Session& session, char key)
+{
+    const int options = os::ioctl(session.fd, os::kFioGetOptions);
+    if (options != os::kError && (options & os::kOptLine) == 0)
+        return editRawLine(session, key, options);
+    if (key == '\n')
+        return true;
+    session.line += key;
+    return false;
+}
+
 /// Takes one character at a time, so that what was typed ahead is left for the command. False after a hang-up.
 bool readLine(Session& session)
 {
@@ -43,12 +92,10 @@ bool readLine(Session& session)
     for (;;) {
         char key = 0;
         const int count = os::read(session.fd, &key, 1);
-        if (count == 1 && key == '\n')
+        if (count == 1 && takeKey(session, key))
             return true;
-        if (count == 1)
-            session.line += key;
         // An end-of-file key is no way out: whether the session may end is the interpreter's decision.
-        else if (count == os::kError || os::select(session.fd, os::kNoWait) == os::kError)
+        if (count < 1 && (count == os::kError || os::select(session.fd, os::kNoWait) == os::kError))
             return false;
     }
 }

@@ -31,7 +31,8 @@ struct Session {
     std::map<std::string, int, std::less<>> data;
     std::vector<Context> contexts;
     int error = 0;
-    std::string line; ///< Not on the stack, which is not unwound when the session ends.
+    std::string line;                 ///< Not on the stack, which is not unwound when the session ends.
+    bool afterCarriageReturn = false; ///< While the session edits its own line.
     WaitQueue ended{"shell session"};
 };
 
@@ -44,6 +45,8 @@ const os::ShellInterpreter* findInterpreter(std::string_view name);
 const os::ShellConfig& defaultConfig();
 extern const os::ShellInterpreter kCInterpreter;
 
+/// Shows a key to the input hooks, and acts on Ctrl-C. True when the key is consumed.
+bool offerKey(os::ShellId shell, char key);
 /// Shows the keys that arrive on the session's terminal to the input hooks, and acts on Ctrl-C.
 void watchKeys(const Session& session);
 void unwatchKeys(const Session& session);

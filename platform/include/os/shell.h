@@ -82,8 +82,9 @@ void shellErrnoSet(ShellId shell, int error);
 
 // Input hooks
 
-/// Sees each key of each session as it arrives, at interrupt level, while the terminal has `kOptAbort`. Returns 1 to
-/// consume the key, 0 to let it through. The newest hook is asked first, and a hook may delete itself.
+/// Sees each key of each session as it arrives, at interrupt level, while the terminal has `kOptAbort`. On a terminal
+/// that another reader has made raw, it sees the keys of the command line as the session's task reads them. Returns 1
+/// to consume the key, 0 to let it through. The newest hook is asked first, and a hook may delete itself.
 using ShellInputHook = int (*)(ShellId shell, char key);
 int shellInputHookAdd(ShellInputHook hook);
 int shellInputHookDelete(ShellInputHook hook);
