@@ -28,10 +28,10 @@ KERNEL, APPLICATION, PACKAGE = 2, 3, 4
 _STREAM_OPTIONS = {"encoding": "latin-1", "timeout": TIMEOUT, "maxread": 65536}
 
 
-def with_trailer(data, file_type):
-    """The bytes of a firmware file."""
+def with_trailer(data, file_type, attributes=0x02):
+    """The bytes of a firmware file. The attributes say "paired" and "needs DOS" unless told otherwise."""
     digest = hashlib.md5(data).hexdigest()
-    return data + f"[{file_type:08d};00000002;{len(data):08d};{digest}]\n".encode()
+    return data + f"[{file_type:08d};{attributes:08x};{len(data):08d};{digest}]\n".encode()
 
 
 def free_ports(count):
