@@ -22,6 +22,11 @@ echo "== On the controller's processor"
 build powerpc build-powerpc
 unit_tests build-powerpc
 
+echo "== The fuzz targets, on their seeds and on what they once found"
+cmake --preset fuzz >/dev/null
+cmake --build build-fuzz --target fuzz_targets
+ctest --test-dir build-fuzz -L fuzz -j "$(nproc)" --output-on-failure --no-tests=error
+
 echo "== The board, the tools and the verifier, as their users drive them"
 KORVA_BUILD=build-sanitize /usr/bin/python3 -m pytest -q -n "$(nproc)" -m "not sweep"
 

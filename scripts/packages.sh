@@ -17,6 +17,7 @@ TEST_PACKAGES=(
     srecord
     lrzsz
     openssh-client freeradius
+    clang libclang-rt-14-dev
 )
 
 LINT_PACKAGES=(git clang-format clang-tidy)
