@@ -1,0 +1,124 @@
+"""`sc`, `dc` and `dl`: a configuration in and out of configuration memory, and what is refused."""
+
+import re
+
+import pytest
+from board import PROMPT, Result
+from releases import SAMPLE_CONFIGURATION
+
+# Where the configuration begins in nvram.bin, and the header's word that holds its first free address.
+WINDOW = 0x10000
+FREE_ADDRESS = WINDOW + 48
+BASE = 0x50010000
+LOAD_TIME = (4, 12)
+HEADER_CRC = (290, 294)
+
+
+def configuration(board):
+    """The used part of configuration memory, as the board's file holds it."""
+    with open(board.directory / "nvram.bin", "rb") as memory:
+        memory.seek(FREE_ADDRESS)
+        free = int.from_bytes(memory.read(4), "big")
+        memory.seek(WINDOW)
+        return memory.read(max(free - BASE, 0)) if free > BASE else b""
+
+
+def without_load_stamp(image):
+    """Loading sets the header's time of the load, and so its CRC."""
+    return image[:LOAD_TIME[0]] + image[LOAD_TIME[1] : HEADER_CRC[0]] + image[HEADER_CRC[1] :]
+
+
+def loaded_board(board):
+    """The console of the board, with the sample configuration loaded."""
+    board.put("/user/device.shx", SAMPLE_CONFIGURATION)
+    shell = board.shell()
+    assert shell.command("sp").value == 0
+    assert shell.command("sc /user/device.shx").value == 0
+    assert configuration(board).startswith(b"USED")
+    return shell
+
+
+def test_a_dump_loads_back_as_it_was(board):
+    shell = loaded_board(board)
+    assert shell.command("dc /ram/device.bin").value == 0
+    dump = board.path("/ram/device.bin").read_bytes()
+    assert dump == configuration(board)
+    shell.power_off()
+
+    with open(board.directory / "nvram.bin", "r+b") as memory:
+        memory.seek(WINDOW)
+        memory.write(bytes(len(dump)))
+    board.put("/user/device.bin", dump)
+    shell = board.shell()
+    assert shell.command("sp").value == 0
+    assert shell.command("sc /user/device.bin").value == 0
+    assert without_load_stamp(configuration(board)) == without_load_stamp(dump)
+    assert shell.command("cs").value == 0
+
+
+def records():
+    return SAMPLE_CONFIGURATION.read_text().splitlines()
+
+
+def damaged_record():
+    """A record in the middle whose checksum no longer holds."""
+    lines = records()
+    middle = len(lines) // 2
+    digit = lines[middle][20]
+    lines[middle] = lines[middle][:20] + ("0" if digit != "0" else "1") + lines[middle][21:]
+    return "\r\n".join(lines) + "\r\n"
+
+
+def first_half():
+    lines = records()
+    return "\r\n".join(lines[: len(lines) // 2]) + "\r\n"
+
+
+def damaged_dump(dump):
+    return dump[:100] + bytes([dump[100] ^ 0xFF]) + dump[101:]
+
+
+def through_sc(name, content):
+    """`content(board, shell)` gives the file to load."""
+
+    def load(board, shell):
+        board.put(f"/user/{name}", content(board, shell))
+        return shell.command(f"sc /user/{name}")
+
+    return load
+
+
+def through_dl(text):
+    def load(board, shell):
+        shell.send_line("dl")
+        shell.expect("\n")
+        shell.send(text)
+        printed = shell.expect(PROMPT).replace("\r", "")
+        return Result(printed, int(re.findall(r"value = (-?\d+)", printed)[-1]))
+
+    return load
+
+
+def dump_of(board, shell):
+    assert shell.command("dc /ram/device.bin").value == 0
+    return board.path("/ram/device.bin").read_bytes()
+
+
+LOADS = {
+    "sc of records with a damaged one": through_sc("bad.shx", lambda *_: damaged_record().encode()),
+    "sc of records cut short": through_sc("short.shx", lambda *_: first_half().encode()),
+    "sc of a dump with a damaged byte": through_sc("bad.bin", lambda board, shell: damaged_dump(dump_of(board, shell))),
+    "sc of a dump cut short": through_sc("short.bin", lambda board, shell: dump_of(board, shell)[:1000]),
+    "dl of records with a damaged one": through_dl(damaged_record()),
+    "dl of records cut short": through_dl(first_half()),
+}
+
+
+@pytest.mark.parametrize("load", LOADS)
+def test_a_damaged_configuration_leaves_the_present_one(board, load):
+    shell = loaded_board(board)
+    before = configuration(board)
+    refused = LOADS[load](board, shell)
+    assert refused.value != 0, refused.output
+    assert configuration(board) == before
+    assert shell.command("cs").value == 0
