@@ -1,5 +1,6 @@
 // The receiver as a command: its switches, and the port's settings before and after.
 #include "foundation/support/file.h"
+#include "foundation/support/guards.h"
 #include "foundation/support/text.h"
 #include "foundation/system/error_log.h"
 #include "monitor/frame.h"
@@ -138,8 +139,18 @@ void awaitSilence(PortReader& port)
     } while (port.await(kSettleTicks) && ++rounds < kMostRounds);
 }
 
+/// The receiver's ring and the port's hooks serve one transfer at a time, whichever session or port asks.
+bool transferring = false;
+
 void transfer(int fd, const Options& options)
 {
+    // One task runs at a time, so nothing comes between the test and the claim.
+    if (std::exchange(transferring, true)) {
+        os::puts("RZ: another ZMODEM transfer is under way - try again once it has ended");
+        return;
+    }
+    const Finally released([] { transferring = false; });
+
     if (options.verbose != 0)
         _kernel_error_log_fmt("ZModem: Verbose level: %u", options.verbose);
     if (options.local) {

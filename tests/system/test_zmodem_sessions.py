@@ -1,0 +1,29 @@
+"""`rz` in two serial sessions at once: the console's, and one that the menus started on COM1."""
+
+import random
+
+import zmodem
+from board import PROMPT
+from menus_terminal import ENTER, serial_menus
+from test_zmodem import received
+
+IMAGE = random.Random(2).randbytes(200_000)
+
+
+def test_a_second_rz_is_refused_while_the_first_one_receives(ssh, tmp_path):
+    image = tmp_path / "image.bin"
+    image.write_bytes(IMAGE)
+    ssh.power_on()
+    on_site = serial_menus(ssh.board).log_in().press("23", "Press Enter to Continue...").press(ENTER, PROMPT).terminal
+    refusals = []
+
+    def meanwhile(offset, data):
+        if offset > 50_000 and not refusals:
+            refusals.append(ssh.console.command("rz").output)
+        return data
+
+    assert zmodem.send(on_site, image, alter=meanwhile) == 0
+    assert "another ZMODEM transfer is under way" in refusals[0]
+    assert received(ssh.board) == {"IMAGE.BIN": IMAGE}
+    assert zmodem.send(ssh.console, image) == 0
+    assert ssh.console.command("ac").value == 2
