@@ -6,6 +6,8 @@ BUILD_PACKAGES=(
     libboost-dev liblz4-dev zlib1g-dev libcli11-dev
     libssl-dev libssh-dev libradcli-dev
     lz4 python3 socat
+    # The RADIUS library finds its port by name in /etc/services, which minimal systems and containers lack.
+    netbase
 )
 
 # For the tests and the benchmarks, beside those.
