@@ -98,10 +98,18 @@ run_menus() {
     done
     echo "This is COM1. Press Enter, and log in as \"admin\" with the password \"pivrodax\"."
     echo "Ctrl-] switches the controller off."
-    # Without a keyboard, the last keys get some seconds for their answer.
-    local keyboard=- linger=3
-    [[ ! -t 0 ]] || keyboard=-,raw,echo=0,escape=0x1d linger=0.1
-    socat -t "$linger" "$keyboard" "OPEN:$BOARD/dev/COM1,raw,echo=0"
+    local port=OPEN:$BOARD/dev/COM1,raw,echo=0
+    if [[ -t 0 ]]; then
+        socat -,raw,echo=0,escape=0x1d "$port"
+        return
+    fi
+    # Without a keyboard: the keys are typed, and the screen is shown for some seconds after the last of them.
+    # The clock is redrawn every second, so the line never falls silent by itself.
+    socat -u "$port" - &
+    local screen=$!
+    socat -u - "$port"
+    sleep 3
+    kill "$screen"
 }
 
 mode=${1:-install}

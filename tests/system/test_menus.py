@@ -5,6 +5,7 @@ import shutil
 import time
 
 import pexpect
+import pexpect.popen_spawn
 import pytest
 from board import BUILD, PROMPT, REPOSITORY, TIMEOUT, Terminal
 from menus_terminal import (
@@ -125,6 +126,19 @@ def test_the_next_caller_on_a_modem_finds_nobody_logged_in(ssh):
 
     wait_for_the_session_to_end(ssh.console, "1WAa")
     serial_menus(ssh.board).wake("ENTER USER NAME:")
+
+
+def test_run_sh_types_into_the_menus_without_a_terminal_and_ends(tmp_path):
+    environment = {**os.environ, "KORVA_BUILD": str(BUILD), "KORVA_BOARD": str(tmp_path / "board")}
+    script = Terminal(pexpect.popen_spawn.PopenSpawn([str(REPOSITORY / "run.sh"), "menus"], env=environment,
+                                                     encoding="latin-1"))
+    script.expect("This is COM1")
+    MenusTerminal(script).log_in()
+    # The clock goes on ticking on the screen, so only the end of the keys can end the run.
+    script.stream.sendeof()
+    script.stream.expect(pexpect.EOF, timeout=TIMEOUT)
+    assert script.stream.wait() == 0
+    shutil.rmtree(tmp_path)
 
 
 def test_run_sh_leads_to_the_menus(tmp_path):
