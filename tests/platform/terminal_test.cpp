@@ -98,6 +98,26 @@ TEST(Terminal, XoffHoldsTheOutputBack)
     EXPECT_EQ(peer.take(), "held");
 }
 
+std::string hookedKeys;
+
+/// Takes each "x", as long as it is given its argument.
+bool takeEachX(int argument, char key)
+{
+    hookedKeys += key;
+    return argument == 7 && key == 'x';
+}
+
+TEST(Terminal, TheProtocolHookSeesEveryKeyFirstAndMayTakeIt)
+{
+    Peer peer = Peer::remote();
+    os::ioctl(peer.fd(), os::kFioSetOptions, os::kOptTandem);
+    os::ioctl(peer.fd(), os::kFioProtoArg, 7);
+    os::ioctl(peer.fd(), os::kFioProtoHook, takeEachX);
+    peer.type("axb\x11\r\n");
+    EXPECT_EQ(hookedKeys, "axb\x11\r\n");
+    EXPECT_EQ(reads(peer.fd()), std::vector<std::string>{"ab\r\n"});
+}
+
 TEST(Terminal, WaitingCallsFailWhenItIsHungUpClosedOrCancelled)
 {
     const std::function<void(Peer&)> ends[] = {

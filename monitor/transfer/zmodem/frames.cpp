@@ -3,6 +3,7 @@
 #include "foundation/memory/heap.h"
 #include "foundation/support/text.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace korva::zmodem {
@@ -25,23 +26,33 @@ constexpr int kCancelled = 0x200;
 
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
-constexpr auto kCrcTable = [] {
+/// Row k gives what a byte adds to the CRC when k more bytes follow it: so four bytes take four independent looks.
+constexpr auto kCrcTables = [] {
     constexpr std::uint16_t kPolynomial = 0x1021;
-    std::array<std::uint16_t, 256> table{};
-    for (unsigned byte = 0; byte < table.size(); ++byte) {
+    std::array<std::array<std::uint16_t, 256>, 4> tables{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
         unsigned crc = byte << 8;
         for (int bit = 0; bit < 8; ++bit)
             crc = crc & 0x8000 ? crc << 1 ^ kPolynomial : crc << 1;
-        table[byte] = crc;
+        tables[0][byte] = crc;
     }
-    return table;
+    for (std::size_t row = 1; row < tables.size(); ++row) {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const std::uint16_t before = tables[row - 1][byte];
+            tables[row][byte] = before << 8 ^ tables[0][before >> 8];
+        }
+    }
+    return tables;
 }();
 
 /// Over data and its own CRC this gives 0.
 std::uint16_t crc16(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0)
 {
+    const auto& [last, third, second, first] = kCrcTables;
+    for (; bytes.size() >= 4; bytes = bytes.subspan(4))
+        crc = first[(crc >> 8) ^ bytes[0]] ^ second[(crc & 0xFF) ^ bytes[1]] ^ third[bytes[2]] ^ last[bytes[3]];
     for (const std::uint8_t byte : bytes)
-        crc = crc << 8 ^ kCrcTable[crc >> 8 ^ byte];
+        crc = crc << 8 ^ last[crc >> 8 ^ byte];
     return crc;
 }
 
@@ -58,15 +69,26 @@ HeaderFields sealed(FrameType type, Header header)
     return fields;
 }
 
-bool isControl(int character)
+constexpr bool isControl(int character)
 {
     return (character & kSevenBits) < ' ';
 }
 
-bool isFlowControl(int character)
+constexpr bool isFlowControl(int character)
 {
     return character >= 0 && ((character & kSevenBits) == XON || (character & kSevenBits) == XOFF);
 }
+
+/// The bytes that stand for themselves in a subpacket: the first row while bare controls are data, the second while
+/// they are noise.
+constexpr auto kPlainBytes = [] {
+    std::array<std::array<bool, 256>, 2> plain{};
+    for (int byte = 0; byte < 256; ++byte) {
+        plain[0][byte] = !isControl(byte) || (byte != ZDLE && !isFlowControl(byte));
+        plain[1][byte] = !isControl(byte);
+    }
+    return plain;
+}();
 
 bool isByte(int result)
 {
@@ -151,6 +173,19 @@ int FrameReader::fault(Fault kind, int character)
 {
     report(kind, character);
     return kError;
+}
+
+/// As many bytes as `readEscaped` would give one by one, as far as they need no escape and drop nothing.
+std::size_t FrameReader::takePlainBytes(std::span<std::uint8_t> room)
+{
+    const std::span<const std::uint8_t> waiting = buffered();
+    const std::array<bool, 256>& plain = kPlainBytes[controlsAreEscaped ? 1 : 0];
+    const std::size_t most = std::min(room.size(), waiting.size());
+    std::size_t count = 0;
+    for (; count < most && plain[waiting[count]]; ++count)
+        room[count] = waiting[count];
+    skip(count);
+    return count;
 }
 
 int FrameReader::readPlain()
@@ -263,9 +298,13 @@ int FrameReader::readSubpacket(std::span<std::uint8_t> buffer, std::size_t& leng
     };
 
     int result = 0;
-    for (length = 0; isByte(result = readEscaped()); buffer[length++] = result) {
+    for (length = 0;;) {
+        length += takePlainBytes(buffer.subspan(length));
+        if (!isByte(result = readEscaped()))
+            break;
         if (length == buffer.size())
             return fault(Fault::tooLong);
+        buffer[length++] = result;
     }
     if (result < 0 || result == kCancelled)
         return broken(result);

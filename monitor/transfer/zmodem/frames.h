@@ -107,8 +107,13 @@ protected:
     /// `character` is the offending one of a bad escape.
     virtual void report(Fault fault, int character) = 0;
     virtual void sawHexByte(int /*byte*/) {}
+    /// What has come and is not read yet, so that a subpacket's data need not come one `readCharacter` at a time.
+    /// `skip` then drops what was taken of it.
+    virtual std::span<const std::uint8_t> buffered() { return {}; }
+    virtual void skip(std::size_t /*count*/) {}
 
 private:
+    std::size_t takePlainBytes(std::span<std::uint8_t> room);
     int readPlain();
     int readEscaped();
     int readHexByte();

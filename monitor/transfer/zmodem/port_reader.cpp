@@ -10,9 +10,10 @@ namespace korva::zmodem {
 namespace {
 
 constexpr int kPriority = 200;
-constexpr std::uint32_t kBlock = 256;
+/// As much as a read from the port may bring. Large, since a read costs far more than its bytes.
+constexpr std::uint32_t kBlock = 4096;
 /// While the reads bring fewer bytes than this, the port is left to fill up between them: for as many ticks as the
-/// quotient of the next number and the baud rate, which is about half a block.
+/// quotient of the next number and the baud rate, which is the time of about 128 bytes.
 constexpr int kTrickle = 32;
 constexpr int kPauseAtOneBaud = 1'267'200;
 /// A few short reads are only the end of a burst, or a header.

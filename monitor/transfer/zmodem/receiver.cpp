@@ -6,6 +6,8 @@
 #include "monitor/transfer/decompression.h"
 #include "monitor/transfer/zmodem/receiver_link.h"
 
+#include <vector>
+
 namespace korva::zmodem {
 namespace {
 
@@ -17,6 +19,8 @@ constexpr std::uint8_t kAbilities = 0x07;
 constexpr std::uint32_t kUnlimitedSpace = 0xFFFFFFFF;
 constexpr std::uint32_t kUnknownLength = 2'000'000'000;
 constexpr const char* kPersistentError = "ZModem: Persistent CRC or other ERROR";
+/// Subpackets are gathered into writes of this size: on the ram disk a write costs far more than its bytes.
+constexpr std::size_t kWriteSize = 64 * 1024;
 
 std::string_view asText(std::span<const std::uint8_t> bytes)
 {
@@ -128,6 +132,8 @@ private:
         if (!J697_Zmodem_Processhdr())
             return false;
         file_ = File::forWriting(("/ram/" + name_).c_str());
+        unwritten_.clear();
+        unwritten_.reserve(kWriteSize + kLongestSubpacket + 1);
         received_ = 0;
         errorsLeft_ = kErrorBudget;
 
@@ -137,7 +143,8 @@ private:
                 link_.J697_Zmodem_Sxhexhdr(ZRPOS, Header::at(received_));
             step = actOnHeader();
         }
-        return file_.close() && step == Step::fileDone;
+        const bool written = writeGathered();
+        return file_.close() && written && step == Step::fileDone;
     }
 
     Step actOnHeader()
@@ -181,7 +188,7 @@ private:
 
             errorsLeft_ = kErrorBudget;
             if (end == ZCRCW || end == ZCRCG)
-                link_.J697_Zmodem_Write(XON);
+                link_.writeSoon(XON);
             if (end == ZCRCW || end == ZCRCQ)
                 link_.J697_Zmodem_Sxhexhdr(ZACK, Header::at(received_));
             if (end == ZCRCW || end == ZCRCE)
@@ -191,13 +198,21 @@ private:
 
     bool J697_Zmodem_Putsec()
     {
-        if (!file_.write(link_.data())) {
+        unwritten_.insert(unwritten_.end(), link_.data().begin(), link_.data().end());
+        received_ += link_.data().size();
+        return unwritten_.size() < kWriteSize || writeGathered();
+    }
+
+    /// Also when the transfer fails, so that the file keeps all that came whole.
+    bool writeGathered()
+    {
+        const bool written = !file_ || file_.write(unwritten_);
+        unwritten_.clear();
+        if (!written) {
             os::printf("ZPS: file %s write failed\n", name_.c_str());
             _kernel_error_log(kDownloadFailed);
-            return false;
         }
-        received_ += link_.data().size();
-        return true;
+        return written;
     }
 
     Step afterFailure(int failure)
@@ -226,6 +241,7 @@ private:
     std::uint8_t conversion_ = 0;
     std::string name_;
     File file_;
+    std::vector<std::uint8_t> unwritten_;
     std::uint32_t received_ = 0;
     int errorsLeft_ = 0;
 };

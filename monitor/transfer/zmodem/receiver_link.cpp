@@ -3,12 +3,17 @@
 #include "foundation/system/error_log.h"
 #include "os/io.h"
 
+#include <algorithm>
+
 namespace korva::zmodem {
 namespace {
 
 constexpr int kCharacterTimeoutTicks = 2000;
+/// How long the input may pause before what is held back goes out.
+constexpr int kHoldingTicks = 1;
 constexpr char kAttentionBreak = '\xDD';
 constexpr char kAttentionPause = '\xDE';
+constexpr char kAttentionSigns[] = {kAttentionBreak, kAttentionPause, '\0'};
 constexpr int kAttentionPauseTicks = 1000;
 
 constexpr const char* J697_Zmodem_endnames[] = {"ZCRCE", "ZCRCG", "ZCRCQ", "ZCRCW"};
@@ -28,7 +33,12 @@ void logNotImplemented(const char* feature)
 int ReceiverLink::readCharacter()
 {
     if (unread_.empty()) {
-        if (!port_.await(kCharacterTimeoutTicks))
+        int patience = kCharacterTimeoutTicks;
+        if (!held_.empty() && !port_.await(kHoldingTicks)) {
+            sendHeld();
+            patience -= kHoldingTicks;
+        }
+        if (!port_.await(patience))
             return kTimeout;
         unread_ = port_.take(line_);
     }
@@ -100,19 +110,33 @@ void ReceiverLink::J697_Zmodem_Sxhexhdr(FrameType type, Header fields)
     J697_Zmodem_Putstr(hexHeader(type, fields));
 }
 
-void ReceiverLink::J697_Zmodem_Write(char character) const
+void ReceiverLink::J697_Zmodem_Write(std::string_view characters)
 {
-    if (os::write(fd_, &character, 1) != 1)
-        os::printf("J697_Zmodem_Write: %c (0x%X) write failed\n", character, static_cast<std::uint8_t>(character));
+    held_ += characters;
+    sendHeld();
 }
 
-void ReceiverLink::J697_Zmodem_Putstr(std::string_view text) const
+void ReceiverLink::sendHeld()
 {
-    for (const char character : text) {
-        if (character == kAttentionPause)
+    if (held_.empty())
+        return;
+    const int written = os::write(fd_, held_.data(), held_.size());
+    const auto sent = static_cast<std::size_t>(std::clamp(written, 0, static_cast<int>(held_.size())));
+    for (const char character : std::string_view(held_).substr(sent))
+        os::printf("J697_Zmodem_Write: %c (0x%X) write failed\n", character, static_cast<std::uint8_t>(character));
+    held_.clear();
+}
+
+void ReceiverLink::J697_Zmodem_Putstr(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t stop = text.find_first_of(kAttentionSigns);
+        J697_Zmodem_Write(text.substr(0, stop));
+        if (stop == text.npos)
+            return;
+        if (text[stop] == kAttentionPause)
             os::taskDelay(kAttentionPauseTicks);
-        else if (character != kAttentionBreak)
-            J697_Zmodem_Write(character);
+        text.remove_prefix(stop + 1);
     }
 }
 

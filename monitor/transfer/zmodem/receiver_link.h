@@ -9,6 +9,7 @@ namespace korva::zmodem {
 class ReceiverLink : public FrameReader {
 public:
     ReceiverLink(int fd, PortReader& port, bool verbose) : fd_(fd), port_(port), verbose_(verbose) {}
+    ~ReceiverLink() override { sendHeld(); }
 
     [[nodiscard]] bool verbose() const { return verbose_; }
 
@@ -21,21 +22,30 @@ public:
     void J697_Zmodem_FlusGarbage();
 
     void J697_Zmodem_Sxhexhdr(FrameType type, Header fields);
-    void J697_Zmodem_Write(char character) const;
+    /// In one write, behind what is held.
+    void J697_Zmodem_Write(std::string_view characters);
+    void J697_Zmodem_Write(char character) { J697_Zmodem_Write({&character, 1}); }
+    /// Holds the character back until the next write, or until the input pauses: so that the XONs of a run of
+    /// subpackets share one write.
+    void writeSoon(char character) { held_ += character; }
     /// With the pauses that an attention string may ask for, and without its breaks.
-    void J697_Zmodem_Putstr(std::string_view text) const;
+    void J697_Zmodem_Putstr(std::string_view text);
 
 private:
+    void sendHeld();
     int readCharacter() override;
     void report(Fault fault, int character) override;
+    std::span<const std::uint8_t> buffered() override { return unread_; }
+    void skip(std::size_t count) override { unread_ = unread_.subspan(count); }
 
     int fd_;
     PortReader& port_;
     bool verbose_;
-    std::array<std::uint8_t, 200> line_{};
+    std::array<std::uint8_t, 4096> line_{};
     std::span<const std::uint8_t> unread_;
     std::array<std::uint8_t, kLongestSubpacket + 1> data_{};
     std::size_t length_ = 0;
+    std::string held_;
 };
 
 void logNotImplemented(const char* feature);

@@ -1,6 +1,7 @@
 #include "platform/host/serial/terminal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace host {
@@ -85,10 +86,7 @@ std::size_t Terminal::receive(std::string_view bytes)
         return bytes.size();
 
     std::size_t taken = 0;
-    interrupt([&] {
-        for (; taken < bytes.size() && input_.size() < inputCapacity_; ++taken)
-            receiveKey(bytes[taken]);
-    });
+    interrupt([&] { taken = receiveKeys(bytes); });
     refusedInput_ = taken < bytes.size();
 
     if (readable())
@@ -97,10 +95,32 @@ std::size_t Terminal::receive(std::string_view bytes)
     return taken;
 }
 
+std::size_t Terminal::receiveKeys(std::string_view keys)
+{
+    std::size_t taken = 0;
+    for (; taken < keys.size() && input_.size() < inputCapacity_; ++taken) {
+        const char key = keys[taken];
+        if (protocolHook_ && protocolHook_(protocolArgument_, key))
+            continue;
+        if (passesUnchanged(key)) {
+            input_ += key;
+            ready_ = input_.size();
+        } else {
+            receiveKey(key);
+        }
+    }
+    return taken;
+}
+
+bool Terminal::passesUnchanged(char key) const
+{
+    constexpr int kChangingKeys = os::kOpt7Bit | os::kOptCrMod | os::kOptAbort | os::kOptLine | os::kOptEcho;
+    const bool flowControl = has(os::kOptTandem) && (key == kXon || key == kXoff);
+    return (options_ & kChangingKeys) == 0 && !afterCarriageReturn_ && !flowControl;
+}
+
 void Terminal::receiveKey(char key)
 {
-    if (protocolHook_ && protocolHook_(protocolArgument_, key))
-        return;
     if (has(os::kOpt7Bit))
         key &= kSevenBits;
     if (has(os::kOptTandem) && (key == kXon || key == kXoff)) {
@@ -180,7 +200,7 @@ std::size_t Terminal::takeInput(std::span<std::uint8_t> buffer)
             text = text.substr(0, text[end] == '\n' ? used : end);
         }
     }
-    std::ranges::copy(text, buffer.begin());
+    std::memcpy(buffer.data(), text.data(), text.size());
     input_.erase(0, used);
     ready_ -= used;
     resumeLine();

@@ -79,6 +79,11 @@ private:
     static constexpr std::size_t kLeastBufferSize = 16 * 1024;
 
     [[nodiscard]] bool has(int option) const { return (options_ & option) != 0; }
+    /// As many as there is room for. Returns how many.
+    std::size_t receiveKeys(std::string_view keys);
+    /// Whether the key, once past the protocol hook, only joins the input: so that raw input takes no detour.
+    [[nodiscard]] bool passesUnchanged(char key) const;
+    /// After the protocol hook.
     void receiveKey(char key);
     void edit(char key);
     void rubOut();
