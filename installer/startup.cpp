@@ -83,6 +83,8 @@ void countDown()
         os::printf("\b%d", count);
         os::taskDelay(os::sysClkRateGet() / 5);
     }
+    // Whoever answers the moment the question appears has pressed the key that opens the gate.
+    armFirstKeyGate(os::kStdIn);
     os::printf("\nPress Enter to Continue...");
 }
 

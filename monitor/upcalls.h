@@ -98,6 +98,9 @@ int korvaShellDataChnlIdAdd(os::ShellId shell, int channel);
 
 /// From now on a session on the descriptor gets no keys.
 int korvaShellStart_hookInstall(int fd = os::kStdIn);
+/// The next key on the descriptor will open the gate. For a starter that is about to ask for that key, so that an
+/// answer which comes at once is not lost.
+void armFirstKeyGate(int fd = os::kStdIn);
 /// Lets the keys through again: at once, or with `wait` after swallowing the next one. Returns 0, or -1 when the
 /// session or the port went away first, or `userPresent` said no.
 int korvaShellStart_hookRemove(int wait, int fd, const std::function<bool()>& userPresent = {});

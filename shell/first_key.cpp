@@ -42,8 +42,7 @@ int korvaShellStart_shellHookFunc(os::ShellId shell, char)
 bool awaitKey(int terminal, const std::function<bool()>& userPresent)
 {
     const os::ShellId shell = os::shellFromFdGet(terminal);
-    if (const auto gate = gates.find(terminal); gate != gates.end())
-        gate->second.korvaShellStart_RemoveOnNextKey = true;
+    armFirstKeyGate(terminal);
 
     while (gates.contains(terminal) && findSession(shell)) {
         os::taskDelay(ticksFor(kPollTime));
@@ -60,6 +59,12 @@ bool awaitKey(int terminal, const std::function<bool()>& userPresent)
 int korvaTestPort(int fd)
 {
     return os::select(fd, os::kNoWait) == os::kError ? kPortGone : 0;
+}
+
+void armFirstKeyGate(int fd)
+{
+    if (const auto gate = gates.find(terminalBehind(fd)); gate != gates.end())
+        gate->second.korvaShellStart_RemoveOnNextKey = true;
 }
 
 int korvaShellStart_hookInstall(int fd)
