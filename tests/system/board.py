@@ -2,6 +2,7 @@
 
 import dataclasses
 import hashlib
+import io
 import itertools
 import os
 import re
@@ -116,6 +117,21 @@ class Terminal:
 class Console(Terminal):
     """The terminal on which a board runs."""
 
+    def __init__(self, stream):
+        super().__init__(stream)
+        self.transcript = io.StringIO()
+        stream.logfile_read = self.transcript
+
+    def last_words(self):
+        """The end of all that the board printed, read by a test or not, and how it ended."""
+        try:
+            while self.stream.isalive() and self.stream.read_nonblocking(65536, timeout=0):
+                pass
+        except (pexpect.TIMEOUT, pexpect.EOF):
+            pass
+        ending = "" if self.stream.isalive() else f"\n[exit status {self.stream.exitstatus}, signal {self.stream.signalstatus}]"
+        return self.transcript.getvalue()[-4000:] + ending
+
     def wait(self, timeout=TIMEOUT):
         """Waits for the run to end, and returns its exit code. `rest` then holds what had not been read."""
         ended = self.stream.expect([pexpect.EOF, pexpect.TIMEOUT], timeout=timeout) == 0
@@ -222,6 +238,9 @@ class Board:
     def close(self):
         while self._terminals:
             self._terminals.pop().close()
+
+    def consoles(self):
+        return [terminal for terminal in self._terminals if isinstance(terminal, Console)]
 
     def _keep(self, terminal):
         self._terminals.append(terminal)

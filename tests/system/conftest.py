@@ -18,6 +18,10 @@ def make_board(tmp_path, request):
         return boards[-1]
 
     yield make
+    if request.session.testsfailed != failures:
+        # What the board said last often tells why a test failed: a report of the sanitizers, say.
+        for console in {id(console): console for each in boards for console in each.consoles()}.values():
+            print(f"The board's console, at its end:\n{console.last_words()}")
     for each in boards:
         each.close()
     # A board's flash is large, so it is kept only where there is something to find out.
