@@ -23,9 +23,9 @@ constexpr std::size_t kHeaderBytes = 10;
 /// The tables of this run, by partition and name. That a table exists is not enough: it may be left from the last run.
 std::map<std::pair<int, std::string>, void*> readyTables;
 
-void*& readyData(const BufferSpec& spec)
+void*& readyData(const BufferSpec& layout)
 {
-    return readyTables[{spec.global ? kGlobalPartition : nodeId_p(), spec.name}];
+    return readyTables[{layout.global ? kGlobalPartition : nodeId_p(), layout.name}];
 }
 
 void check(db_status status, Place where = Place::here())
@@ -46,21 +46,21 @@ int redimension(const char* name, std::size_t entrySize)
     return records;
 }
 
-void* create(const BufferSpec& spec, std::size_t entrySize, bool ringHeader)
+void* create(const BufferSpec& layout, std::size_t entrySize, bool ringHeader)
 {
     const auto control =
-        static_cast<std::uint16_t>((spec.inNvram ? NVRAM_TBL : RAM_TBL) | (spec.global ? GLOBAL_TBL : 0));
+        static_cast<std::uint16_t>((layout.inNvram ? NVRAM_TBL : RAM_TBL) | (layout.global ? GLOBAL_TBL : 0));
     const int headerRecords = ringHeader ? static_cast<int>(kHeaderBytes / entrySize + 1) : 0;
-    int records = std::max(spec.capacity, 0) + headerRecords;
+    int records = std::max(layout.capacity, 0) + headerRecords;
 
     TID* table = nullptr;
-    db_status status = create_table(nullptr, records, entrySize, control, spec.name, &table);
-    const bool keepsEntries = spec.inNvram && status == DB_EXISTS;
+    db_status status = create_table(nullptr, records, entrySize, control, layout.name, &table);
+    const bool keepsEntries = layout.inNvram && status == DB_EXISTS;
     if (status == (DB_EXISTS | DB_RECORD_RANGE)) {
-        const int fitting = redimension(spec.name, entrySize);
+        const int fitting = redimension(layout.name, entrySize);
         if (entrySize == sizeof(UserEventRecord) && fitting > headerRecords)
             records = std::min<int>(fitting, std::numeric_limits<std::int16_t>::max());
-        status = create_table(nullptr, records, entrySize, control, spec.name, &table);
+        status = create_table(nullptr, records, entrySize, control, layout.name, &table);
     }
     check(status & ~DB_EXISTS);
     check(assign_table(table, Pid::none));
@@ -73,18 +73,18 @@ void* create(const BufferSpec& spec, std::size_t entrySize, bool ringHeader)
         auto& header = *static_cast<vr_ring_header*>(data);
         const auto capacity = static_cast<std::int16_t>(records - headerRecords);
         if (!keepsEntries || header.capacity != capacity || !header.consistent())
-            header = {capacity, 0, 0, spec.stopWhenFull};
+            header = {capacity, 0, 0, layout.stopWhenFull};
     }
     return data;
 }
 
 } // namespace
 
-void* allocate_buffer(const BufferSpec& spec, std::size_t entrySize, bool ringHeader)
+void* allocate_buffer(const BufferSpec& layout, std::size_t entrySize, bool ringHeader)
 {
-    void*& data = readyData(spec);
-    if (!spec.attachOnly)
-        data = create(spec, entrySize, ringHeader);
+    void*& data = readyData(layout);
+    if (!layout.attachOnly)
+        data = create(layout, entrySize, ringHeader);
     while (!data)
         pause_p(kPollTicks);
     return data;

@@ -16,19 +16,19 @@ struct BufferSpec {
 
 /// Returns the table's data; the caller is suspended when it cannot be had. A ring in NVRAM keeps its entries over a
 /// restart, if its header fits the table.
-void* allocate_buffer(const BufferSpec& spec, std::size_t entrySize, bool ringHeader);
+void* allocate_buffer(const BufferSpec& layout, std::size_t entrySize, bool ringHeader);
 
 template <typename RingType>
-RingType* allocateRing(const BufferSpec& spec)
+RingType* allocateRing(const BufferSpec& layout)
 {
-    return static_cast<RingType*>(allocate_buffer(spec, sizeof(typename RingType::Entry), true));
+    return static_cast<RingType*>(allocate_buffer(layout, sizeof(typename RingType::Entry), true));
 }
 
 /// A table of one record, which is cleared.
 template <typename Record>
-Record* allocateRecord(const BufferSpec& spec)
+Record* allocateRecord(const BufferSpec& layout)
 {
-    auto* record = static_cast<Record*>(allocate_buffer(spec, sizeof(Record), false));
+    auto* record = static_cast<Record*>(allocate_buffer(layout, sizeof(Record), false));
     *record = Record{};
     return record;
 }

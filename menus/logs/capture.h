@@ -21,10 +21,10 @@ void listen(win_handle* handle, win_code event, win_callback* callback, void* ta
 
 /// Creates or attaches to a ring; its creator has it filled.
 template <typename RingType>
-RingType* vr_do_cos_soe(win_handle* handle, const BufferSpec& spec, win_code event)
+RingType* vr_do_cos_soe(win_handle* handle, const BufferSpec& layout, win_code event)
 {
-    auto* ring = allocateRing<RingType>(spec);
-    if (!spec.attachOnly && ring->capacity() > 0)
+    auto* ring = allocateRing<RingType>(layout);
+    if (!layout.attachOnly && ring->capacity() > 0)
         listen(handle, event, q935_soe, ring);
     return ring;
 }

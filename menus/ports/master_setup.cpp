@@ -33,11 +33,11 @@ constexpr std::uint32_t kSlowRebootMicroseconds = 300'000'000;
 constexpr std::uint32_t kSlowWarningMicroseconds = 65'000'000;
 
 /// A table that all partitions share is the first partition's to create.
-BufferSpec sharedTable(const Partition& partition, bool first, BufferSpec spec)
+BufferSpec sharedTable(const Partition& partition, bool first, BufferSpec layout)
 {
-    spec.global = partition.id != 0;
-    spec.attachOnly = !first || partition.id > 1;
-    return spec;
+    layout.global = partition.id != 0;
+    layout.attachOnly = !first || partition.id > 1;
+    return layout;
 }
 
 Sid loggerSemaphore(const Partition& partition)
@@ -59,9 +59,9 @@ Sid loggerSemaphore(const Partition& partition)
 void startLogger(const Partition& partition)
 {
     const BufferSizes& sizes = partition.sizes;
-    const BufferSpec spec{kLoggerTable, std::max<int>(sizes.logger, kFewestLogEntries),
-                          sizes.has(BufferSizes::kLoggerInNvram), sizes.has(BufferSizes::kLoggerStops)};
-    const LoggerToken token{.ring = allocateRing<LoggerRing>(sharedTable(partition, true, spec)),
+    const BufferSpec layout{kLoggerTable, std::max<int>(sizes.logger, kFewestLogEntries),
+                            sizes.has(BufferSizes::kLoggerInNvram), sizes.has(BufferSizes::kLoggerStops)};
+    const LoggerToken token{.ring = allocateRing<LoggerRing>(sharedTable(partition, true, layout)),
                             .partition = static_cast<std::uint32_t>(partition.id),
                             .semaphore = loggerSemaphore(partition)};
 

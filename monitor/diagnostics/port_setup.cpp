@@ -127,11 +127,11 @@ void J685_ParseCOMConfig(const char* text, ComConfig* config)
                           (config->stopBits != kNotGiven);
 }
 
-int J685_Baud_Select(std::uint32_t specification, PortSetup* records, sio_port_block* timing, int count)
+int J685_Baud_Select(std::uint32_t setting, PortSetup* records, sio_port_block* timing, int count)
 {
-    ComConfig config{static_cast<int>(specification & ~kBaudByNumber), kNotGiven, kNotGiven, kNotGiven, 1};
-    if (specification < kBaudByNumber)
-        J685_ParseCOMConfig(fromAddress<const char>(specification), &config);
+    ComConfig config{static_cast<int>(setting & ~kBaudByNumber), kNotGiven, kNotGiven, kNotGiven, 1};
+    if (setting < kBaudByNumber)
+        J685_ParseCOMConfig(fromAddress<const char>(setting), &config);
 
     const SelectableRate* row = std::ranges::find(kSelectableRates, config.rate, &SelectableRate::rate);
     if (row == std::end(kSelectableRates)) {

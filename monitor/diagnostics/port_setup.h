@@ -37,11 +37,11 @@ struct ComConfig {
 /// Reads "rate/data bits/parity/stop bits", of which the end may be missing.
 void J685_ParseCOMConfig(const char* text, ComConfig* config);
 
-/// Added to a rate, it makes a specification that is no text's address.
+/// Added to a rate, it makes a setting that is no text's address.
 constexpr std::uint32_t kBaudByNumber = 0xFF000000;
 /// Gives the records the rate and what there is of the format, and the timing what a slow rate needs. Returns the rate,
 /// or -1 after a complaint.
-int J685_Baud_Select(std::uint32_t specification, PortSetup* records, sio_port_block* timing, int count);
+int J685_Baud_Select(std::uint32_t setting, PortSetup* records, sio_port_block* timing, int count);
 
 /// Reads numbers between commas. Returns 0, or -1 after a complaint.
 int J685_ParseStringOfNumbers(const char* text, int* values, int count);

@@ -56,8 +56,8 @@ TEST_F(Logs, AMasterWithoutItsPortSaysSoAndLeavesTheOthersRunning)
 TEST(Rings, AFullOneOverwritesOrStopsAndAnEmptyOneTakesNothing)
 {
     loadConfiguration();
-    const auto pointsAfterFiveChanges = [](const menus::BufferSpec& spec) {
-        SoeRing& ring = *allocateRing<SoeRing>(spec);
+    const auto pointsAfterFiveChanges = [](const menus::BufferSpec& layout) {
+        SoeRing& ring = *allocateRing<SoeRing>(layout);
         for (std::uint32_t point = 1; point <= 5; ++point) {
             win_event_data event{.point = point, .time = rtc_counter(), .value = 1};
             menus::q935_soe(toAddress(&ring), menus::kSoeEvent, &event);
@@ -75,16 +75,16 @@ TEST(Rings, AFullOneOverwritesOrStopsAndAnEmptyOneTakesNothing)
 TEST(Rings, OneInNvramOutlastsARestartUnlessItsHeaderIsDamaged)
 {
     loadConfiguration();
-    const menus::BufferSpec spec{"VRLGIDLG", 10, true};
-    allocateRing<LoginRing>(spec)->append({.userName = "ann"});
+    const menus::BufferSpec layout{"VRLGIDLG", 10, true};
+    allocateRing<LoginRing>(layout)->append({.userName = "ann"});
     restartConfiguration();
-    LoginRing* ring = allocateRing<LoginRing>(spec);
+    LoginRing* ring = allocateRing<LoginRing>(layout);
     ASSERT_EQ(ring->size(), 1);
     EXPECT_STREQ((*ring)[0].userName, "ann");
 
     for (const vr_ring_header damaged : {vr_ring_header{9999, 1, 0}, {10, 11, 0}, {10, 1, -1}, {0, 0, 0}}) {
         ring->header = damaged;
-        ring = allocateRing<LoginRing>(spec);
+        ring = allocateRing<LoginRing>(layout);
         EXPECT_EQ(std::pair(ring->capacity(), ring->size()), std::pair(10, 0));
     }
 }
