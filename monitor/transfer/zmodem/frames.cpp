@@ -19,6 +19,9 @@ constexpr char kCtrlC = '\x03';
 constexpr int kSevenBits = 0x7F;
 constexpr int kEscapeBit = 0x40;
 constexpr int kCansThatCancel = 5;
+constexpr unsigned kByteValues = 256;
+/// Bytes that the CRC takes at one step.
+constexpr std::size_t kCrcStride = 4;
 
 // What `readEscaped` gives beside bytes and failures.
 constexpr int kEndMark = 0x100; ///< Plus a `SubpacketEnd`.
@@ -29,15 +32,15 @@ constexpr std::string_view kHexDigits = "0123456789abcdef";
 /// Row k gives what a byte adds to the CRC when k more bytes follow it: so four bytes take four independent looks.
 constexpr auto kCrcTables = [] {
     constexpr std::uint16_t kPolynomial = 0x1021;
-    std::array<std::array<std::uint16_t, 256>, 4> tables{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
+    std::array<std::array<std::uint16_t, kByteValues>, kCrcStride> tables{};
+    for (unsigned byte = 0; byte < kByteValues; ++byte) {
         unsigned crc = byte << 8;
         for (int bit = 0; bit < 8; ++bit)
             crc = crc & 0x8000 ? crc << 1 ^ kPolynomial : crc << 1;
         tables[0][byte] = crc;
     }
     for (std::size_t row = 1; row < tables.size(); ++row) {
-        for (unsigned byte = 0; byte < 256; ++byte) {
+        for (unsigned byte = 0; byte < kByteValues; ++byte) {
             const std::uint16_t before = tables[row - 1][byte];
             tables[row][byte] = before << 8 ^ tables[0][before >> 8];
         }
@@ -49,7 +52,7 @@ constexpr auto kCrcTables = [] {
 std::uint16_t crc16(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0)
 {
     const auto& [last, third, second, first] = kCrcTables;
-    for (; bytes.size() >= 4; bytes = bytes.subspan(4))
+    for (; bytes.size() >= kCrcStride; bytes = bytes.subspan(kCrcStride))
         crc = first[(crc >> 8) ^ bytes[0]] ^ second[(crc & 0xFF) ^ bytes[1]] ^ third[bytes[2]] ^ last[bytes[3]];
     for (const std::uint8_t byte : bytes)
         crc = crc << 8 ^ last[crc >> 8 ^ byte];
@@ -82,8 +85,8 @@ constexpr bool isFlowControl(int character)
 /// The bytes that stand for themselves in a subpacket: the first row while bare controls are data, the second while
 /// they are noise.
 constexpr auto kPlainBytes = [] {
-    std::array<std::array<bool, 256>, 2> plain{};
-    for (int byte = 0; byte < 256; ++byte) {
+    std::array<std::array<bool, kByteValues>, 2> plain{};
+    for (int byte = 0; byte < static_cast<int>(kByteValues); ++byte) {
         plain[0][byte] = !isControl(byte) || (byte != ZDLE && !isFlowControl(byte));
         plain[1][byte] = !isControl(byte);
     }
@@ -179,7 +182,7 @@ int FrameReader::fault(Fault kind, int character)
 std::size_t FrameReader::takePlainBytes(std::span<std::uint8_t> room)
 {
     const std::span<const std::uint8_t> waiting = buffered();
-    const std::array<bool, 256>& plain = kPlainBytes[controlsAreEscaped ? 1 : 0];
+    const std::array<bool, kByteValues>& plain = kPlainBytes[controlsAreEscaped ? 1 : 0];
     const std::size_t most = std::min(room.size(), waiting.size());
     std::size_t count = 0;
     for (; count < most && plain[waiting[count]]; ++count)
