@@ -35,13 +35,27 @@ def with_trailer(data, file_type, attributes=0x02):
     return data + f"[{file_type:08d};{attributes:08x};{len(data):08d};{digest}]\n".encode()
 
 
+# Ports for the board's servers come from below the range that the kernel hands to outgoing connections, so that no
+# client of another test can take one between our choice and the board's bind. Each pytest worker has a block.
+_PORT_BLOCK = 600
+_PORT_BLOCKS = 29
+_WORKER = int(os.environ.get("PYTEST_XDIST_WORKER", "gw0").removeprefix("gw") or 0) % _PORT_BLOCKS
+_next_ports = itertools.cycle(range(15000 + _WORKER * _PORT_BLOCK, 15000 + (_WORKER + 1) * _PORT_BLOCK))
+
+
+def _is_free(port):
+    try:
+        for kind in (socket.SOCK_STREAM, socket.SOCK_DGRAM):
+            with socket.socket(socket.AF_INET, kind) as probe:
+                probe.bind(("127.0.0.1", port))
+        return True
+    except OSError:
+        return False
+
+
 def free_ports(count):
-    """Loopback ports that nobody listens on."""
-    sockets = [socket.create_server(("127.0.0.1", 0)) for _ in range(count)]
-    ports = [each.getsockname()[1] for each in sockets]
-    for each in sockets:
-        each.close()
-    return ports
+    """Loopback ports, for TCP or UDP, that nobody uses."""
+    return list(itertools.islice(filter(_is_free, _next_ports), count))
 
 
 def korva_board(*arguments, timeout=TIMEOUT):

@@ -3,7 +3,7 @@ import socket
 
 import pexpect
 import pytest
-from board import TIMEOUT
+from board import TIMEOUT, free_ports
 from ssh import FIRST_PASSWORD
 
 SECRET = "a shared: secret"
@@ -69,10 +69,9 @@ def silent_server():
 
 
 @pytest.fixture
-def freeradius(tmp_path, silent_server):
+def freeradius(tmp_path):
     """The port of a FreeRADIUS that knows `USERS`."""
-    port = silent_server.getsockname()[1]
-    silent_server.close()
+    port = free_ports(1)[0]
 
     directory = tmp_path / "radius"
     directory.mkdir(mode=0o700)
