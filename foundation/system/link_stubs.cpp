@@ -1,11 +1,21 @@
 #include "foundation/system/link_stubs.h"
 
+#include "foundation/memory/heap.h"
+#include "foundation/system/user_log.h"
+
 namespace korva {
+
+// The logger owns the text of every message it is given, and has no use for it here.
+int korvaSLCUserLogMsg(const UserLogMessage* message)
+{
+    if (message)
+        korva::free(message->text.get());
+    return 0;
+}
 
 // clang-format off
 int korvaSLCKernelMsg(const char*) { return 0; }
 int korvaSLCVelmorisErrorMsg(const char*) { return 0; }
-int korvaSLCUserLogMsg(const UserLogMessage*) { return 0; }
 int korvaSLCUserLogMsg_From_File(int) { return 0; }
 void korvaSLCRegisterUserLogBuffer(void*, void*) {}
 void syslog_logVelmorisAction(const char*, const win_userinfo*, int, ...) {}

@@ -11,7 +11,8 @@ struct win_handle;
 struct win_userinfo;
 struct ServiceEntry;
 
-// The system logger. It keeps nothing; those with a result return 0.
+// The system logger. It keeps nothing, but frees the text of a user-log message, which it owns; those with a result
+// return 0.
 int korvaSLCKernelMsg(const char* text);
 int korvaSLCVelmorisErrorMsg(const char* text);
 int korvaSLCUserLogMsg(const UserLogMessage* message);
