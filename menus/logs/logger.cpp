@@ -48,6 +48,19 @@ std::string senderName()
     return kBySshPort[p2vFindSshPortIndex(os::taskIdSelf()) + 1];
 }
 
+/// Holds the log while the action runs on it, once the index is known to name one of its entries.
+template <typename Action>
+int onLoggerEntry(int index, std::uint32_t timeout, Action action)
+{
+    const menus::LoggerLock lock(timeout);
+    LoggerRing* ring = lock.ring();
+    if (!ring)
+        return lock.status();
+    if (index < 0 || index >= ring->size())
+        return kNoLoggerEntry;
+    return action(*ring);
+}
+
 } // namespace
 
 menus::LoggerLock::LoggerLock(std::uint32_t timeout)
@@ -115,32 +128,23 @@ int vr_logger_parameters(int* entrySize, int* entriesInUse)
 
 int vr_read_logger(int index, int length, char* buffer, std::uint32_t timeout)
 {
-    const menus::LoggerLock lock(timeout);
-    LoggerRing* ring = lock.ring();
-    if (!ring)
-        return lock.status();
-    if (index < 0 || index >= ring->size())
-        return kNoLoggerEntry;
-    setPaddedText({buffer, static_cast<std::size_t>(std::max(length, 0))}, fieldText((*ring)[index].text));
-    return 0;
+    return onLoggerEntry(index, timeout, [&](LoggerRing& ring) {
+        setPaddedText({buffer, static_cast<std::size_t>(std::max(length, 0))}, fieldText(ring[index].text));
+        return 0;
+    });
 }
 
 int vr_logger_adjust(int operation, int index, std::uint32_t timeout)
 {
-    const menus::LoggerLock lock(timeout);
-    LoggerRing* ring = lock.ring();
-    if (!ring)
-        return lock.status();
-    if (index < 0 || index >= ring->size())
-        return kNoLoggerEntry;
-
-    if (operation == kLoggerEmpty)
-        ring->clear();
-    else if (operation == kLoggerDropThrough)
-        ring->dropOldest(index + 1);
-    else
-        return kNoLoggerEntry;
-    return 0;
+    return onLoggerEntry(index, timeout, [&](LoggerRing& ring) {
+        if (operation == kLoggerEmpty)
+            ring.clear();
+        else if (operation == kLoggerDropThrough)
+            ring.dropOldest(index + 1);
+        else
+            return kNoLoggerEntry;
+        return 0;
+    });
 }
 
 } // namespace korva

@@ -110,6 +110,9 @@ bool startShell(vr_master_ctx& port, const Line& line, int fd, const char* taskN
     if (korvaAcquireMonitorActiveSem(fd) != 0)
         return true;
     const int options = os::ioctl(fd, os::kFioGetOptions);
+    // The menus read a serial port key by key; its shell wants the terminal's line editing, echo and Ctrl-C.
+    if (std::string_view(taskName) == kSerialShellName)
+        os::ioctl(fd, os::kFioSetOptions, os::kOptTerminal);
     korvaShellStart_hookInstall(fd);
 
     bool present = true;

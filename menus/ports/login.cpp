@@ -203,6 +203,7 @@ void q935_ssh_login(const StartArguments& arguments)
     port.login.user = *user;
 
     showWelcome(window);
+    // Below the banner: on its last row the prompt would hide the banner's last line.
     const int promptRow = std::max(q935_ssh_login_warning(window), kFullWindowRows);
     writeAt(window, Attribute::reverse, promptRow, kPromptColumn, "Press any key to continue:");
     vr_get_key_timeout_32(window, kNoTimeLimit);
