@@ -64,16 +64,12 @@ bool password_modify(const std::string& path, const char* name, const char* pass
 
 int getPassword(const Reporter& reporter, const char* name, char* hashText, char* saltText)
 {
-    if (!name) {
-        os::printf("%sPassword_Get: NULL username\n", reporter.prefix);
-        return -1;
-    }
+    if (!name)
+        return reporter.fail("Password_Get: NULL username");
     const std::string path = passwordFilePath();
     const auto text = password_file_open(path);
-    if (!text) {
-        os::printf("%sPassword_Get: password file '%s' problem\n", reporter.prefix, path.c_str());
-        return -1;
-    }
+    if (!text)
+        return reporter.fail("Password_Get: password file '%s' problem", path.c_str());
 
     const auto lines = linesOfUser(*text, name);
     if (lines.empty())

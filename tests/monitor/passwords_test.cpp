@@ -1,8 +1,10 @@
 #include "monitor/security/passwords.h"
 
+#include "foundation/config/system_pointers.h"
 #include "foundation/database/tables.h"
 #include "foundation/support/base64.h"
 #include "foundation/support/file.h"
+#include "foundation/system/error_log.h"
 #include "monitor/security/login.h"
 #include "monitor/security/password_text.h"
 #include "monitor/security/stored_table.h"
@@ -65,6 +67,21 @@ TEST_F(Passwords, AStoredHashVerifiesOnlyItsOwnUserAndPassword)
     EXPECT_EQ(J685_Password_Get("bob", stored.data(), &stored[44]), -1);
     EXPECT_EQ(AE_Password_Get("bobby", stored.data(), &stored[44]), 0);
     EXPECT_EQ(stored, kCredential);
+}
+
+TEST_F(Passwords, AFailedFetchGoesToTheErrorLogOrForTheInstallerToTheConsole)
+{
+    loadConfiguration("", {userTable({"bob"})});
+    std::string stored(56, '?');
+    EXPECT_EQ(outputOf([&] { EXPECT_EQ(J685_Password_Get(nullptr, stored.data(), &stored[44]), -1); }), "");
+    EXPECT_EQ(outputOf([&] { EXPECT_EQ(AE_Password_Get(nullptr, stored.data(), &stored[44]), -1); }),
+              "AE_Password_Get: NULL username\n");
+
+    std::string logged;
+    for (auto* record = fromAddress<kernel_error_rec>(systemPointer(kSysErrorLog)); record; record = record->next)
+        logged += fieldText(record->text);
+    EXPECT_THAT(logged, HasSubstr("J685_Password_Get: NULL username"));
+    EXPECT_THAT(logged, testing::Not(HasSubstr("AE_")));
 }
 
 TEST_F(Passwords, ARebuildKeepsWhoStaysAndNotesWhoCameAndWent)
