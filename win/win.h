@@ -31,6 +31,10 @@ constexpr int kForever = -1;
 
 enum class Hold : int { hold = 1, resume = 2 };
 
+// For `Q926_add_timer`.
+constexpr int kOneShot = 0;
+constexpr int kPeriodic = 1;
+
 // The results of `set_t`, beside 0.
 constexpr int kBadDate = 1;
 constexpr int kBadTime = 2;
@@ -75,7 +79,8 @@ int win_userinfo_setflags(win_handle* handle, std::uint32_t flags);
 using win_timer_callback = void(std::uint16_t id, std::uint32_t argument);
 
 /// Both return the timer's id, or 0 when WIN has no timers. An interval of 0 runs the callback once, at once.
-std::uint16_t Q926_add_timer(bool periodic, std::int32_t milliseconds, win_timer_callback* callback,
+/// Only `win::kPeriodic` makes a timer run again; any other value makes a one-shot timer.
+std::uint16_t Q926_add_timer(int periodic, std::int32_t milliseconds, win_timer_callback* callback,
                              std::uint32_t argument);
 std::uint16_t Q926_rm_timer(std::uint16_t id);
 

@@ -53,7 +53,7 @@ TEST(WinStart, ServiceModeIgnoresTheConfigurationAndHasNoServices)
     EXPECT_EQ(client.write(0x0204_code, win_event_data{}), 0x1600);
     EXPECT_EQ(client.write(win::kCcuStatus, win_system_status{}), 0);
     EXPECT_EQ(Q926_add_timer(
-                  false, 1, [](std::uint16_t, std::uint32_t) {}, 0),
+                  win::kOneShot, 1, [](std::uint16_t, std::uint32_t) {}, 0),
               0);
     EXPECT_EQ(set_t({2024, 1, 1}, {}, 0), win::kClockNotSet);
 }

@@ -19,17 +19,19 @@ TEST(WinTimers, RunInTheOrderOfTheirExpiryUntilRemoved)
 {
     startWin(twoOwners());
     origin = rtc_counter();
-    Q926_add_timer(false, 50, note, 1);
-    Q926_add_timer(false, 50, note, 2);
-    const std::uint16_t periodic = Q926_add_timer(true, 20, note, 3);
-    Q926_add_timer(true, 0, note, 4);
-    Q926_add_timer(false, -1, note, 5);
-    Q926_rm_timer(Q926_add_timer(false, 10, note, 6));
+    Q926_add_timer(win::kOneShot, 50, note, 1);
+    Q926_add_timer(win::kOneShot, 50, note, 2);
+    const std::uint16_t periodic = Q926_add_timer(win::kPeriodic, 20, note, 3);
+    Q926_add_timer(win::kPeriodic, 0, note, 4);
+    Q926_add_timer(win::kOneShot, -1, note, 5);
+    Q926_rm_timer(Q926_add_timer(win::kOneShot, 10, note, 6));
     Q926_rm_timer(999);
+    // Only 1 asks for a periodic timer.
+    Q926_add_timer(2, 30, note, 7);
     pause_p(70);
     EXPECT_EQ(Q926_rm_timer(periodic), periodic);
     pause_p(1000);
-    EXPECT_EQ(runs, (decltype(runs){{4, 0}, {3, 20}, {3, 40}, {2, 50}, {1, 50}, {3, 60}}));
+    EXPECT_EQ(runs, (decltype(runs){{4, 0}, {3, 20}, {7, 30}, {3, 40}, {2, 50}, {1, 50}, {3, 60}}));
 }
 
 TEST(WinTimers, IdsWrapPastZero)
@@ -37,9 +39,9 @@ TEST(WinTimers, IdsWrapPastZero)
     startWin(twoOwners());
     for (unsigned expected = 1; expected <= 65535; ++expected)
         ASSERT_EQ(Q926_add_timer(
-                      false, 0, [](std::uint16_t, std::uint32_t) {}, 0),
+                      win::kOneShot, 0, [](std::uint16_t, std::uint32_t) {}, 0),
                   expected);
-    EXPECT_EQ(Q926_add_timer(false, 0, note, 0), 1);
+    EXPECT_EQ(Q926_add_timer(win::kOneShot, 0, note, 0), 1);
 }
 
 TEST(WinTimers, KeepTheirOrderAcrossTheCountersWrap)

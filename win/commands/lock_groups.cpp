@@ -86,7 +86,7 @@ win_result win_set_control_timer(Node node, const win_do_request& entry, win_cod
     const std::int32_t time = isAck(answer) ? controlTime(entry) : kControlTimeOfRefusal;
     const OnNode guest(node.local, kTimerNode);
     // Without a timer, nothing else would ever free the group.
-    if (Q926_add_timer(false, time, win_control_timeout, toAddress(group)) == 0)
+    if (Q926_add_timer(kOneShot, time, win_control_timeout, toAddress(group)) == 0)
         win_control_timeout(0, toAddress(group));
     return kOk;
 }

@@ -100,11 +100,11 @@ void Q926_tmr_proc(const StartArguments&)
 
 } // namespace win
 
-std::uint16_t Q926_add_timer(bool periodic, std::int32_t milliseconds, win_timer_callback* callback,
+std::uint16_t Q926_add_timer(int periodic, std::int32_t milliseconds, win_timer_callback* callback,
                              std::uint32_t argument)
 {
     const std::uint16_t id = callback ? win::takeId() : 0;
-    const win_timer_kind kind = periodic ? win_timer_kind::periodic : win_timer_kind::oneShot;
+    const win_timer_kind kind = periodic == win::kPeriodic ? win_timer_kind::periodic : win_timer_kind::oneShot;
     return id != 0 ? win::submit({{}, id, kind, milliseconds, callback, argument}) : 0;
 }
 
