@@ -51,7 +51,7 @@ void* uzip_open(const char* path, const char* mode)
 int uzip_close(void* file)
 {
     if (expansion.uzipVerbose)
-        os::fdprintf(expansion.console, "\n--close\n");
+        os::fdprintf(expansion.console, "\n--close");
     return HeapPtr<File>(static_cast<File*>(file))->close() ? 0 : -1;
 }
 

@@ -83,6 +83,28 @@ TEST_F(Decompression, ADamagedOrTruncatedFileFailsAndLeavesNoOutput)
     }
 }
 
+TEST_F(Decompression, AVerboseExpansionShowsEachStep)
+{
+    test::putFile("/user/IMAGE.ZLB", gzip("verbose"));
+    test::takeConsoleOutput();
+    EXPECT_EQ(J685_UnZip("/user/IMAGE.ZLB", true, nullptr), kSuccess);
+    EXPECT_THAT(test::takeConsoleOutput(),
+                ::testing::ContainsRegex("^Decompressing '/user/IMAGE.ZLB'....\n"
+                                         "uzipTask: Processing:'/user/IMAGE.ZLB'\n"
+                                         "Open:'/user/IMAGE.ZLB' for:'r'\n"
+                                         "Read: 1\\) [0-9]+\n"
+                                         "Open:'/user/IMAGE' for:'wb'\n"
+                                         "Read: 2\\) ...last read\n"
+                                         "\tWrite:    0\\)       0\n"
+                                         "\n--close\n--close\n"
+                                         "Q983_SUCCESS\n"
+                                         "uzipTask\\(80\\): total_read:[0-9]+ total_write:7\n"
+                                         "\nDecompression complete:\n"
+                                         "Wrote 7 bytes to '/user/IMAGE'\n"
+                                         "Elapsed time:0s\n"
+                                         "Unzipped to '/user/IMAGE'\n$"));
+}
+
 TEST_F(Decompression, RefusesBadNames)
 {
     EXPECT_EQ(J685_UnZip("/user/image.zlb", false, nullptr), kInvalidFileName);
