@@ -116,8 +116,10 @@ int korvaShellStart(int accessLevel, os::ShellId* shell)
         os::puts("shellFromNameGet() fails");
         return 0;
     }
-    if (attach(*shell, "ACCESS", accessLevel) != os::kOk || attach(*shell, "CHNL_ID", kConsoleChannel) != os::kOk)
-        return os::kError;
+    if (const int status = attach(*shell, "ACCESS", accessLevel); status != os::kOk)
+        return status;
+    if (const int status = attach(*shell, "CHNL_ID", kConsoleChannel); status != os::kOk)
+        return status;
 
     countDown();
     os::shellPromptFmtSet(*shell, kShellPrompt);
