@@ -58,6 +58,7 @@ TEST(GenericValues, ReadAsTheirVariationSays)
         {GenericType::int32, "\x80", "-2147483648"},
         {GenericType::float32, "\x3F\xC0", "1.50000000E+00"},
         {GenericType::float64, "\xC0\x04", "-2.500000000000000000E+00"},
+        {GenericType::float32, "\x7F\x80\0\0"sv, "       INF"},
         {GenericType::systemTime, "\x07\xE8\x02\x1D\0\x17\x3B\x01\x03\xE7"sv, "23:59:01:999  2024/02/29"},
         {GenericType::text, "", "Empty Field"},
         {GenericType::binary, "", "Unsupported"},
