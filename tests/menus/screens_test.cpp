@@ -1,3 +1,4 @@
+#include "menus/screens/engine/list_screen.h"
 #include "menus/screens/engine/shadow.h"
 #include "menus/screens/generic/fields.h"
 #include "menus/screens/generic/values.h"
@@ -116,6 +117,55 @@ TEST(GenericValues, AreEditedWithinTheirRange)
                 EXPECT_THAT(window.written, HasSubstr("OUT OF RANGE"));
         }
     });
+}
+
+std::string repeated(std::string_view key, int times)
+{
+    std::string keys;
+    for (int i = 0; i < times; ++i)
+        keys += key;
+    return keys;
+}
+
+/// A hundred entries, one a line, which draw nothing.
+class PlainList : public ListScreen {
+public:
+    PlainList(vr_wcb* window, int firstRow, int pinnedRows, int scrollShortfall)
+        : ListScreen(window, {.firstRow = firstRow, .pinnedRows = pinnedRows, .scrollShortfall = scrollShortfall}, 0)
+    {
+    }
+
+private:
+    [[nodiscard]] std::uint32_t count() const override { return 100; }
+    void drawHeadings() override {}
+    void drawLine(std::uint32_t, int) override {}
+};
+
+TEST(ListScreen, ACursorThatStepsOutOfTheWindowTakesItAlongByHalfItsRowsOrLess)
+{
+    const struct {
+        std::string_view list;
+        int rows;
+        int firstRow;
+        int pinnedRows;
+        int scrollShortfall;
+        std::string keys;
+        int top;
+    } cases[] = {
+        {"points, down", kFullWindowRows, 8, 1, 0, repeated(kDown, 14), 11},
+        {"points in half a window, down and up", kHalfWindowRows, 8, 1, 0, repeated(kDown, 8) + repeated(kUp, 4), 6},
+        {"members, down", kFullWindowRows, 6, 4, 3, repeated(kDown, 16), 8},
+        {"members in half a window, down", kHalfWindowRows, 6, 4, 3, repeated(kDown, 5), 3},
+        {"a jump, to the middle", kFullWindowRows, 8, 1, 0, "\x05", 87},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.list);
+        TestWindow window;
+        window.rows = each.rows;
+        window.type(each.keys);
+        window.run([&] { PlainList(&window, each.firstRow, each.pinnedRows, each.scrollShortfall).run(); });
+        EXPECT_EQ(window.virtualRow, each.top);
+    }
 }
 
 template <typename Ring, std::int16_t kCapacity>
