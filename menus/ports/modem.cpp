@@ -34,6 +34,13 @@ void announceSpeed(int configured)
     pause_p(kSendNoticeTicks);
 }
 
+/// A local text is heard only as far as the modem's table has room for it.
+std::string_view answerText(Text answer)
+{
+    constexpr std::size_t kLongestAnswer = 11;
+    return std::string_view(text(answer)).substr(0, kLongestAnswer);
+}
+
 struct AnswerMatch {
     std::string_view text;
     ModemAnswer answer;
@@ -129,10 +136,10 @@ ModemAnswer q935_modem_strings(vr_wcb* window, std::uint32_t milliseconds)
 {
     using enum ModemAnswer;
     AnswerMatch q935_modem[] = {
-        {text(Text::modemOk), ok},
-        {text(Text::modemConnect), connect},
-        {text(Text::modemRing), ring},
-        {text(Text::modemNoCarrier), noCarrier},
+        {answerText(Text::modemOk), ok},
+        {answerText(Text::modemConnect), connect},
+        {answerText(Text::modemRing), ring},
+        {answerText(Text::modemNoCarrier), noCarrier},
         {"0", ok},
         {"1", connect},
         {"2", ring},

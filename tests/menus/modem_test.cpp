@@ -1,4 +1,6 @@
+#include "menus/ports/modem.h"
 #include "tests/menus/running_menus.h"
+#include "tests/menus/test_window.h"
 
 namespace korva::test {
 namespace {
@@ -85,6 +87,26 @@ TEST_F(Modem, ACallerWhoDoesNotHangUpIsNotLetIn)
     askToBeCalled();
     EXPECT_THAT(modem.expect(kReset), Not(HasSubstr("ATD")));
     EXPECT_FALSE(loggedIn());
+}
+
+TEST(ModemAnswers, AreHeardInWordsOrAsDigitsWhereverTheyStart)
+{
+    using enum menus::ModemAnswer;
+    const struct {
+        std::string_view heard;
+        menus::ModemAnswer answer;
+    } cases[] = {
+        {"NO CARRIER", noCarrier}, {"3", noCarrier}, {"CONNOK", ok}, {"RINRING", ring}, {"\r\nCONNECT", connect},
+    };
+    TestWindow window;
+    window.run([&] {
+        Q935_init_messages();
+        for (const auto& each : cases) {
+            SCOPED_TRACE(each.heard);
+            window.type(each.heard);
+            EXPECT_EQ(menus::q935_modem_strings(&window, 60'000), each.answer);
+        }
+    });
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "menus/screens/engine/list_screen.h"
 #include "menus/screens/engine/shadow.h"
 #include "menus/screens/generic/fields.h"
 #include "menus/screens/generic/values.h"
@@ -58,6 +59,7 @@ TEST(GenericValues, ReadAsTheirVariationSays)
         {GenericType::int32, "\x80", "-2147483648"},
         {GenericType::float32, "\x3F\xC0", "1.50000000E+00"},
         {GenericType::float64, "\xC0\x04", "-2.500000000000000000E+00"},
+        {GenericType::float32, "\x7F\x80\0\0"sv, "       INF"},
         {GenericType::systemTime, "\x07\xE8\x02\x1D\0\x17\x3B\x01\x03\xE7"sv, "23:59:01:999  2024/02/29"},
         {GenericType::text, "", "Empty Field"},
         {GenericType::binary, "", "Unsupported"},
@@ -115,6 +117,55 @@ TEST(GenericValues, AreEditedWithinTheirRange)
                 EXPECT_THAT(window.written, HasSubstr("OUT OF RANGE"));
         }
     });
+}
+
+std::string repeated(std::string_view key, int times)
+{
+    std::string keys;
+    for (int i = 0; i < times; ++i)
+        keys += key;
+    return keys;
+}
+
+/// A hundred entries, one a line, which draw nothing.
+class PlainList : public ListScreen {
+public:
+    PlainList(vr_wcb* window, int firstRow, int pinnedRows, int scrollShortfall)
+        : ListScreen(window, {.firstRow = firstRow, .pinnedRows = pinnedRows, .scrollShortfall = scrollShortfall}, 0)
+    {
+    }
+
+private:
+    [[nodiscard]] std::uint32_t count() const override { return 100; }
+    void drawHeadings() override {}
+    void drawLine(std::uint32_t, int) override {}
+};
+
+TEST(ListScreen, ACursorThatStepsOutOfTheWindowTakesItAlongByHalfItsRowsOrLess)
+{
+    const struct {
+        std::string_view list;
+        int rows;
+        int firstRow;
+        int pinnedRows;
+        int scrollShortfall;
+        std::string keys;
+        int top;
+    } cases[] = {
+        {"points, down", kFullWindowRows, 8, 1, 0, repeated(kDown, 14), 11},
+        {"points in half a window, down and up", kHalfWindowRows, 8, 1, 0, repeated(kDown, 8) + repeated(kUp, 4), 6},
+        {"members, down", kFullWindowRows, 6, 4, 3, repeated(kDown, 16), 8},
+        {"members in half a window, down", kHalfWindowRows, 6, 4, 3, repeated(kDown, 5), 3},
+        {"a jump, to the middle", kFullWindowRows, 8, 1, 0, "\x05", 87},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.list);
+        TestWindow window;
+        window.rows = each.rows;
+        window.type(each.keys);
+        window.run([&] { PlainList(&window, each.firstRow, each.pinnedRows, each.scrollShortfall).run(); });
+        EXPECT_EQ(window.virtualRow, each.top);
+    }
 }
 
 template <typename Ring, std::int16_t kCapacity>

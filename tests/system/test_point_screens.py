@@ -147,6 +147,13 @@ def test_failed_outputs_are_reported(terminal):
     terminal.open("counters").type(go_to(3) + DETAIL + UPDATE + ENTER).sees("point # 3 status = No Error Code Returned")
 
 
+def test_a_negative_repeat_count_sends_nothing(terminal):
+    operate(terminal, 1, "   " + ENTER * 3 + "-1" + ENTER).sees("OUT OF RANGE")
+    terminal.press(" ", "Use cursor keys to select a point").sees("REPEAT COMMAND: 0 times")
+    # Nothing awaits an acknowledgement.
+    terminal.press(ESCAPE, "Digital Output Display")
+
+
 def test_an_unanswered_control_holds_the_editor_but_not_the_next_session(ssh):
     power_on(ssh, ("record port=37", "# "))
     terminal = Engineer(ssh_menus(ssh).terminal)

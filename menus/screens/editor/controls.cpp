@@ -133,6 +133,19 @@ auto stateChoices()
     return choices(Text::controlOff, Text::controlOn, Text::controlClose, Text::controlTrip, Text::controlPulse);
 }
 
+/// The owner takes the count as unsigned: a negative one would repeat the control some sixty thousand times.
+int editRepeats(const Edit& edit)
+{
+    std::int32_t repeats = edit.control.repeats;
+    const int key = edit.field(kRepeatLine, kRepeatColumn, "%-6d", &repeats);
+    if (key == key::enter && repeats < 0) {
+        vr_printf_outofrange_msg(edit.window());
+        return key::escape;
+    }
+    edit.control.repeats = repeats;
+    return key;
+}
+
 int editField(const Edit& edit, int line)
 {
     ControlValues& control = edit.control;
@@ -145,7 +158,7 @@ int editField(const Edit& edit, int line)
     case kOffTimeLine:
         return edit.field(line, kTimeColumn, "%-10lu", &control.offTime);
     case kRepeatLine:
-        return edit.field(line, kRepeatColumn, "%-6d", &control.repeats);
+        return editRepeats(edit);
     default:
         return edit.field(line, kLabelColumn, "%T", &go, choices(Text::go).data());
     }

@@ -133,7 +133,8 @@ void drawGeneric(const DetailView& view, const Point& point)
     const auto& record = point.as<win_generic_record>();
     const std::string value = q935_sprintf_generic_value(record, true);
     view.put(2, 34, variationName(record.type));
-    view.put(2, 62, record.bufferLength != 0 ? formatted("%-10u", record.bufferLength.value()) : "N/A       ");
+    const bool variable = q926_IsVariableData(record.type) == 1;
+    view.put(2, 62, variable ? formatted("%-10u", record.bufferLength.value()) : "N/A       ");
     view.put(line::value, 36,
              formatted("%-*.*s%s", kGenericWidth, kGenericWidth, value.c_str(), cutMark(value, kGenericWidth)));
     print_flag_info(view, 6, point);

@@ -110,13 +110,21 @@ int ListScreen::turnPage(int direction)
     return kRefresh;
 }
 
-/// Also allows for a list that has become shorter, and for a window that has changed its size.
+/// Also allows for a list that has become shorter, and for a window that has changed its size. A cursor that has gone
+/// further than a step is brought to the middle.
 void ListScreen::scrollToCursor()
 {
     moveCursor(0);
     const int row = shape_.firstRow + static_cast<int>(cursor_ / shape_.entriesPerLine);
-    const bool seen = row > window_->virtualRow + shape_.pinnedRows && window_->shows(row);
-    const int top = seen ? window_->virtualRow : row - (window_->rows + shape_.pinnedRows) / 2;
+    const int firstShown = window_->virtualRow + shape_.pinnedRows + 1;
+    const int step = window_->rows / 2 - shape_.scrollShortfall;
+    int top = window_->virtualRow;
+    if (row == firstShown - 1)
+        top -= step;
+    else if (row == window_->virtualRow + window_->rows)
+        top += step;
+    else if (row < firstShown || !window_->shows(row))
+        top = row - (window_->rows + shape_.pinnedRows) / 2;
     vr_move_window_32(window_, 0, top, lastRow());
 }
 

@@ -13,6 +13,8 @@ protected:
         int firstRow = 8;   ///< Of the first line.
         int pinnedRows = 1; ///< Under the title; the list never scrolls into them.
         int entriesPerLine = 1;
+        /// A cursor that steps out of the window takes it along by half its rows, less these.
+        int scrollShortfall = 0;
         int screenColumns = kScreenColumns;
         Text hint = Text::selectPointHint;
         Text goToPrompt = Text::enterPointNumber;

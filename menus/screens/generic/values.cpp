@@ -35,9 +35,18 @@ constexpr Variation kVariations[] = {
     {GenericType::systemTime, ValueForm::time},
 };
 
-std::string floatText(double value, int digits)
+/// The width matters only to what is not a number, such as "INF".
+struct FloatForm {
+    int width;
+    int digits;
+};
+constexpr FloatForm kShortFloat{6, 4};
+constexpr FloatForm kPreciseFloat32{10, 8};
+constexpr FloatForm kPreciseFloat64{20, 18};
+
+std::string floatText(double value, FloatForm form)
 {
-    std::string number = formatted("%.*E", digits, value);
+    std::string number = formatted("%*.*E", form.width, form.digits, value);
     subst_decsep(number.data());
     return number;
 }
@@ -92,9 +101,9 @@ std::string q935_sprintf_generic_value(const win_generic_record& point, bool pre
     case ValueForm::bits:
         return bitString(variation.read(point.value), variation.bits);
     case ValueForm::float32:
-        return floatText(point.value.as<BigEndian<float>>(), precise ? 8 : 4);
+        return floatText(point.value.as<BigEndian<float>>(), precise ? kPreciseFloat32 : kShortFloat);
     case ValueForm::float64:
-        return floatText(point.value.as<BigEndian<double>>(), precise ? 18 : 4);
+        return floatText(point.value.as<BigEndian<double>>(), precise ? kPreciseFloat64 : kShortFloat);
     case ValueForm::text:
         return textOf(point);
     case ValueForm::time:

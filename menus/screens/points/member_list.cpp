@@ -91,8 +91,8 @@ std::string titleOf(const vr_point_cursor& object)
 class MemberList : public ListScreen {
 public:
     MemberList(vr_wcb* window, win_handle* handle, vr_point_cursor& object, const Columns& columns)
-        : ListScreen(window, {.firstRow = 6, .pinnedRows = 4}, 0), handle_(handle), object_(object), columns_(columns),
-          current_(q935_NextColumn(columns, kNoColumn, 1))
+        : ListScreen(window, {.firstRow = 6, .pinnedRows = 4, .scrollShortfall = 3}, 0), handle_(handle),
+          object_(object), columns_(columns), current_(q935_NextColumn(columns, kNoColumn, 1))
     {
     }
 
