@@ -117,7 +117,8 @@ void ListScreen::scrollToCursor()
     moveCursor(0);
     const int row = shape_.firstRow + static_cast<int>(cursor_ / shape_.entriesPerLine);
     const int firstShown = window_->virtualRow + shape_.pinnedRows + 1;
-    const int step = window_->rows / 2 - shape_.scrollShortfall;
+    // A small window still moves, or the cursor would leave it.
+    const int step = std::max(1, window_->rows / 2 - shape_.scrollShortfall);
     int top = window_->virtualRow;
     if (row == firstShown - 1)
         top -= step;
