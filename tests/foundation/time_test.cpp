@@ -83,7 +83,8 @@ TEST(Clock, ABurstOfSettingsWritesTheBoardClockAtOnceAndAMinuteAfterTheLast)
     }
     EXPECT_EQ(test::takeConsoleOutput(), write);
     EXPECT_EQ(test::outputOf([] { pause_p(57'000); }), "");
-    EXPECT_EQ(test::outputOf([] { pause_p(600'000); }), write);
+    EXPECT_EQ(test::outputOf([] { pause_p(2000); }), write);
+    EXPECT_EQ(test::outputOf([] { pause_p(600'000); }), "");
 }
 
 TEST(TimeLists, KeepTheirOrderAcrossTheCountersWrap)
