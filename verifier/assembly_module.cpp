@@ -29,10 +29,16 @@ const Resource kMetadataBlock = {RT_STRING, MAKEINTRESOURCEW(63), LANG_ENGLISH};
 std::optional<Bytes> readResource(HMODULE module, const Resource& resource)
 {
     const HRSRC found = FindResourceW(module, resource.name, resource.type);
-    const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    if (!found)
+        return std::nullopt;
+    // An empty resource may start where its section ends, and Windows will not load what lies beyond a section.
+    const DWORD size = SizeofResource(module, found);
+    if (size == 0)
+        return Bytes();
+    const HGLOBAL loaded = LoadResource(module, found);
     if (!loaded)
         return std::nullopt;
-    return Bytes(static_cast<const std::byte*>(LockResource(loaded)), SizeofResource(module, found));
+    return Bytes(static_cast<const std::byte*>(LockResource(loaded)), size);
 }
 
 bool writeResource(HANDLE update, const Resource& resource, Bytes bytes)

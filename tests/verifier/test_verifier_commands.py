@@ -155,9 +155,21 @@ def test_file_arrives_unchanged(workshop, name, size):
     assert workshop.deliver(workshop.new_file(name, data)).read_bytes() == data
 
 
-def test_empty_file_is_extracted(windows, workshop, unsigned, tmp_path):
+def end_of_resource_section(container):
+    image = pefile.PE(data=container.read_bytes(), fast_load=True)
+    directory = image.OPTIONAL_HEADER.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]]
+    section = image.get_section_by_rva(directory.VirtualAddress)
+    return section.VirtualAddress + section.SizeOfRawData
+
+
+@pytest.mark.parametrize("at_the_end", [False, True], ids=["within the section", "at the end of the section"])
+def test_empty_file_is_extracted(windows, workshop, unsigned, tmp_path, at_the_end):
+    end = end_of_resource_section(unsigned)
     with patched_resource(unsigned, RT_RCDATA) as carried:
-        carried.directory.entries[0].data.struct.Size = 0
+        data = carried.directory.entries[0].data.struct
+        data.Size = 0
+        if at_the_end:
+            data.OffsetToData = end
     assert windows.parvistel("/Extract", workshop.sign(unsigned), tmp_path) == 0
     assert contents(tmp_path) == {"firmware.bin": b""}
 
