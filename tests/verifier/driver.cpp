@@ -106,6 +106,23 @@ int extractUnderAttack(Arguments arguments)
     return extract(arguments);
 }
 
+/// PROGRAM COMMAND-LINE: runs the program with this very command line, which no runtime has quoted on the way, and
+/// exits with the program's code.
+int runAsTyped(Arguments arguments)
+{
+    std::wstring commandLine = arguments[1];
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    require(CreateProcessW(arguments[0].c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &startup, &started));
+    const File thread(started.hThread);
+    const File program(started.hProcess);
+    DWORD code = kFailed;
+    require(WaitForSingleObject(program.get(), INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(program.get(), &code));
+    return static_cast<int>(code);
+}
+
 BOOL CALLBACK printCaption(HWND window, LPARAM)
 {
     wchar_t caption[512] = {};
@@ -139,6 +156,7 @@ constexpr Command kCommands[] = {
     {L"verify", 1, verify},
     {L"extract", 2, extract},
     {L"extract-under-attack", 2, extractUnderAttack},
+    {L"run-as-typed", 2, runAsTyped},
     {L"read-window", 0, readWindow},
 };
 

@@ -188,6 +188,21 @@ def test_earlier_output_is_replaced(windows, container, firmware, tmp_path, endi
     assert contents(tmp_path) == contents(firmware.parent)
 
 
+@pytest.mark.parametrize("folder_name", ["Firmware", "New Firmware"])
+def test_quoted_folder_may_end_with_a_backslash(windows, container, firmware, tmp_path, folder_name):
+    folder = tmp_path / folder_name
+    folder.mkdir()
+    start = f'parvistel /Extract "{windows_path(container)}" "{windows_path(folder)}'
+    endings = [
+        (0, '\\"'),
+        (0, '\\\\"'),  # the backslash doubled, as the C runtime's own quoting has it
+        (99, '\\" more'),
+        (99, '\\"  "more"'),
+    ]
+    assert [(windows.parvistel_as_typed(start + ending), ending) for _, ending in endings] == endings
+    assert contents(folder) == contents(firmware.parent)
+
+
 @pytest.mark.parametrize("before", [{}, {"firmware.bin": b"earlier"}], ids=["empty folder", "earlier output"])
 def test_failed_copy_leaves_the_folder_as_it_was(windows, workshop, tmp_path, before):
     container = workshop.sign(workshop.pack(workshop.new_file("firmware.bin", bytes(2_000_000))))

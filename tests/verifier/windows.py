@@ -64,6 +64,12 @@ class Windows:
         assert outcome.lines == []
         return outcome.code
 
+    def parvistel_as_typed(self, command_line, **options):
+        """Gives parvistel.exe the command line exactly as written, where Wine would quote each argument on its own."""
+        outcome = self.driver("run-as-typed", BUILD / "parvistel.exe", command_line, **options)
+        assert outcome.lines == []
+        return outcome.code
+
     def driver(self, *arguments, **options):
         return self.run("verifier_driver.exe", *arguments, **options)
 
