@@ -66,8 +66,9 @@ ImageFault checkTree(const Area& area, const HeaderStart& header, std::uint32_t 
                      const ImageTableVisitor& visit)
 {
     static constexpr TID kUnsavedTable{};
+    // The heap's tables lie behind the image, but still in configuration memory; nothing of a backup lies outside it.
     const auto locate = [&](std::uint32_t address) {
-        const bool unsaved = kind == ImageKind::backup && address >= heapStart;
+        const bool unsaved = kind == ImageKind::backup && address >= heapStart && inConfigMemory(address, sizeof(TID));
         return unsaved ? &kUnsavedTable : area.at<TID>(address);
     };
     bool tablesFit = true;

@@ -32,29 +32,37 @@ db_status checkBitsUpTo(const TID& tid, std::uint64_t last, int mode)
     const std::uint32_t record = isBitTable(tid.control) ? last : 0;
     if (const db_status status = checkRequest({&tid, record, record, 0, mode}))
         return status;
-    return storedData(tid).empty() ? DB_NOT_VALID : DB_OK;
+    return liveData(tid).empty() ? DB_NOT_VALID : DB_OK;
 }
 
 db_status readIndex(const TID& index, std::uint32_t first, std::uint32_t count, std::span<const be32>& entries)
 {
-    const auto data = storedData(index);
+    const auto data = liveData(index);
     if (count == 0 || (std::uint64_t{first} + count) * sizeof(be32) > data.size())
         return DB_RECORD_RANGE;
     entries = {reinterpret_cast<const be32*>(data.data()) + first, count};
     return checkRequest({&index, first, first + count - 1});
 }
 
-void moveBit(TID& tid, std::uint32_t bit, std::uint32_t* words, std::uint32_t i)
+void moveBit(std::uint8_t* data, std::uint32_t bit, std::uint32_t* words, std::uint32_t i)
 {
     std::uint32_t& word = words[i / kWordBits];
     if (i % kWordBits == 0)
         word = 0;
-    word |= static_cast<std::uint32_t>(bit_control(kTestBit, tid.db_addr, bit)) << i % kWordBits;
+    word |= static_cast<std::uint32_t>(bit_control(kTestBit, data, bit)) << i % kWordBits;
 }
 
-void moveBit(TID& tid, std::uint32_t bit, const std::uint32_t* words, std::uint32_t i)
+void moveBit(std::uint8_t* data, std::uint32_t bit, const std::uint32_t* words, std::uint32_t i)
 {
-    bit_control(words[i / kWordBits] >> i % kWordBits & 1 ? kSetBit : kClearBit, tid.db_addr, bit);
+    bit_control(words[i / kWordBits] >> i % kWordBits & 1 ? kSetBit : kClearBit, data, bit);
+}
+
+/// The bits live where `db_data` keeps the records: in the RAM copy of a configuration table. The checksums cover
+/// the stored data, so they follow only a change made there.
+void renewChecksumsAfter(TID& tid, const std::uint8_t* data)
+{
+    if (data == tid.db_addr)
+        renewChecksums(tid);
 }
 
 template <typename Word>
@@ -63,10 +71,11 @@ db_status moveRun(TID& tid, std::uint32_t first, std::uint32_t count, Word* word
     const PreemptionOff exclusive;
     if (const db_status status = checkBitsUpTo(tid, std::uint64_t{first} + count, kModeFor<Word>))
         return status;
+    std::uint8_t* data = liveData(tid).data();
     for (std::uint32_t i = 0; i < count; ++i)
-        moveBit(tid, first + i, words, i);
+        moveBit(data, first + i, words, i);
     if (kModeFor<Word> == kDbWrite)
-        renewChecksums(tid);
+        renewChecksumsAfter(tid, data);
     return DB_OK;
 }
 
@@ -82,11 +91,12 @@ db_status moveIndexed(const TID& index, TID& tid, std::uint32_t first, std::uint
 
     const RecordLimit limit = recordLimit(tid);
     const std::uint64_t bits = bitsIn(tid, std::min(limit.records, tid.max_records.value()));
+    std::uint8_t* data = liveData(tid).data();
     std::uint32_t moved = 0;
     for (; moved < count && entries[moved] < bits; ++moved)
-        moveBit(tid, entries[moved], words, moved);
+        moveBit(data, entries[moved], words, moved);
     if (kModeFor<Word> == kDbWrite)
-        renewChecksums(tid);
+        renewChecksumsAfter(tid, data);
     return moved == count ? DB_OK : limit.beyond;
 }
 
@@ -124,9 +134,10 @@ int bit_access(int type, TID* index, TID* tid, std::uint32_t n)
     const bool writing = type == kClearBit || type == kSetBit || type == kToggleBit;
     if (const db_status status = checkBitsUpTo(*tid, n, writing ? kDbWrite : kDbRead))
         return status;
-    const int before = bit_control(type, tid->db_addr, n);
+    std::uint8_t* data = liveData(*tid).data();
+    const int before = bit_control(type, data, n);
     if (writing)
-        renewChecksums(*tid);
+        renewChecksumsAfter(*tid, data);
     return before;
 }
 

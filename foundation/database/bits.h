@@ -1,5 +1,5 @@
-/// The bits of a table's stored data, counted from the least significant bit of its first byte. In `words`, bit i of
-/// a transfer is bit i % 32 of word i / 32.
+/// The bits of a table's data, where `db_data` finds it, counted from the least significant bit of its first byte. In
+/// `words`, bit i of a transfer is bit i % 32 of word i / 32.
 #pragma once
 
 #include "foundation/database/tid.h"

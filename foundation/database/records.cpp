@@ -137,7 +137,7 @@ db_status find_record(TID* tid, int element, const void* key, std::int32_t* reco
 
     const ElementPlace field = selection->place;
     const ElementPlace needed{0, std::max<std::uint32_t>(field.end(), tid->record_size)};
-    const auto data = storedData(*tid);
+    const auto data = liveData(*tid);
     const RecordLimit limit = recordLimit(*tid);
     for (std::int32_t i = start; i >= 0 && i < limit.records; i += downwards ? -1 : 1) {
         if (const db_status status = checkExtent(*tid, data, i, needed))

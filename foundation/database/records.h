@@ -46,8 +46,8 @@ Record* locateRecord(TID* tid, std::int32_t record = 0)
 }
 
 db_status set_records(TID* tid, std::int32_t count);
-/// Searches the stored data from `*record` up, or from its absolute value down, for a record whose element is `key`.
-/// `out`, which may be null, receives the whole record.
+/// Searches the data that `db_data` reaches from `*record` up, or from its absolute value down, for a record whose
+/// element is `key`. `out`, which may be null, receives the whole record.
 db_status find_record(TID* tid, int element, const void* key, std::int32_t* record, void* out);
 
 } // namespace korva

@@ -46,17 +46,20 @@ call_out_entry* findUsed(Table table, Matches matches)
     return nullptr;
 }
 
-void enter(Table table, const Named& record, p2vName failureWhenFull)
+bool enter(Table table, const Named& record, p2vName failureWhenFull)
 {
     if (table.empty() || !partitioned())
-        return;
+        return true;
     const auto vacant = std::ranges::find_if(table, [](const call_out_entry& entry) {
         return entry.node == call_out_entry::kEndOfTable || entry.node == call_out_entry::kFree;
     });
-    if (vacant == table.end())
+    if (vacant == table.end()) {
+        // In service mode the request returns, and a record that no other partition could find must not stay.
         system_fail(failureWhenFull, 0);
-    else
-        *vacant = {partitionIdWord(), record.text, toAddress(&record)};
+        return false;
+    }
+    *vacant = {partitionIdWord(), record.text, toAddress(&record)};
+    return true;
 }
 
 /// Whichever partition the caller is in: the entry points into the record, which is about to be freed.
@@ -81,14 +84,14 @@ bool hasText(const call_out_entry& entry, const char* text)
 
 } // namespace
 
-void executive::enterInDirectory(const p2vProc& process)
+bool executive::enterInDirectory(const p2vProc& process)
 {
-    enter(processTable(), process, "GPID");
+    return enter(processTable(), process, "GPID");
 }
 
-void executive::enterInDirectory(const p2vXch& exchange)
+bool executive::enterInDirectory(const p2vXch& exchange)
 {
-    enter(exchangeTable(), exchange, "GXID");
+    return enter(exchangeTable(), exchange, "GXID");
 }
 
 void executive::removeFromDirectory(const p2vProc& process)

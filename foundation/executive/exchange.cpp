@@ -57,13 +57,16 @@ p2vStatus create_x(p2vName name, std::uint32_t flags, int depth, Xid* xid)
         return p2vStatus::failed;
 
     const PreemptionOff stable;
-    const p2vXch* exchange = xchList.add({{}, flags, capacity, queue}, name, nodeId_p());
+    p2vXch* exchange = xchList.add({{}, flags, capacity, queue}, name, nodeId_p());
+    if (exchange && !enterInDirectory(*exchange)) {
+        xchList.remove(*exchange);
+        exchange = nullptr;
+    }
     if (!exchange) {
         os::msgQDelete(queue);
         return p2vStatus::failed;
     }
     *xid = ExchangeList::idOf(*exchange);
-    enterInDirectory(*exchange);
     return p2vStatus::ok;
 }
 

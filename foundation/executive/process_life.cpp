@@ -97,11 +97,14 @@ p2vStatus spawn_p(p2vName name, int mode, int priority, std::uint32_t stacks, co
 
     const PreemptionOff stable;
     const p2vProc contents{{}, mode, priority, stacks, 0, os::TaskId::none, os::taskIdSelf(), argumentsOf(arguments)};
-    const p2vProc* process = procList.add(contents, name, nodeId_p());
+    p2vProc* process = procList.add(contents, name, nodeId_p());
     if (!process)
         return p2vStatus::failed;
+    if (!enterInDirectory(*process)) {
+        procList.remove(*process);
+        return p2vStatus::failed;
+    }
     *pid = ProcessList::idOf(*process);
-    enterInDirectory(*process);
     return p2vStatus::ok;
 }
 

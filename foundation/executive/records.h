@@ -150,9 +150,10 @@ void forgetModeBits(os::TaskId task);
 bool createOverrideLock();
 void deleteOverrideLock();
 
-// These do nothing in a single-partition configuration.
-void enterInDirectory(const p2vProc& process);
-void enterInDirectory(const p2vXch& exchange);
+// These do nothing in a single-partition configuration. Entering fails, after a failure request, when the directory
+// is full.
+[[nodiscard]] bool enterInDirectory(const p2vProc& process);
+[[nodiscard]] bool enterInDirectory(const p2vXch& exchange);
 void removeFromDirectory(const p2vProc& process);
 void removeFromDirectory(const p2vXch& exchange);
 

@@ -101,8 +101,11 @@ const char* get_local_str(int number, int application)
     }
     if (!texts.Arrptr_English_Strs)
         return noText();
-    if (!texts.Arrptr_English_Strs[number])
+    if (!texts.Arrptr_English_Strs[number]) {
+        // Callers print what they get.
         velmoris_logger("W105: NULL English string ptr in get_local_str().");
+        return "ERROR";
+    }
     return texts.Arrptr_English_Strs[number];
 }
 

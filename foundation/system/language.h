@@ -17,8 +17,8 @@ static_assert(sizeof(LanguageInfo) == 7);
 /// 80-byte records of the table of that name plus "WTXT". Returns the application's index, or -1 when 50 others have
 /// registered.
 int get_arrptr_english_id(const char* name, const char* const* english, int quiet);
-/// The local text if there is one of up to 79 characters, else the English entry, which may be null. "ERROR" for an
-/// unknown application or a negative number.
+/// The local text if there is one of up to 79 characters, else the English entry. "ERROR" for an unknown application,
+/// a negative number or an empty English entry; never null.
 const char* get_local_str(int number, int application);
 
 /// Null when there is no LANGINFO.

@@ -19,6 +19,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 using namespace korva;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -168,6 +170,36 @@ TEST_F(Executive, AFullDirectoryIsAFailureThatStopsTheCaller)
     EXPECT_EQ(created, 2048);
     EXPECT_EQ(status_p(greedy), kProcessSuspended);
     EXPECT_THAT(errorLog(), HasSubstr("FAIL request, Part:01, ApplID:{1}GXID   Code:0000"));
+}
+
+TEST_F(Executive, AFullDirectoryFailsTheCreationWhenTheFailureRequestReturns)
+{
+    test::loadConfiguration("partitions 2");
+    systemState() |= kStateServiceMode;
+    test::runProcess("MANY", 200, [] {
+        Xid newest{};
+        int exchanges = 0;
+        for (Xid xid{}; exchanges < 2100 && create_x("MAIL", 0, 0, &xid) == p2vStatus::ok; ++exchanges)
+            newest = xid;
+        EXPECT_EQ(exchanges, 2048);
+        Xid xid{1};
+        EXPECT_EQ(create_x("MAIL", 0, 0, &xid), p2vStatus::failed);
+        EXPECT_EQ(xid, Xid::none);
+        EXPECT_EQ(attach_x("MAIL", &xid), p2vStatus::ok);
+        EXPECT_EQ(xid, newest);
+
+        Pid pid{1};
+        int processes = 0;
+        while (processes < 1100 && spawn_p("KIDS", 0, 100, 0x01000100, nullptr, &pid) == p2vStatus::ok)
+            ++processes;
+        EXPECT_LT(processes, 1024);
+        EXPECT_EQ(pid, Pid::none);
+        std::uint32_t status = 0;
+        ASSERT_EQ(ident_p("KIDS", &pid, &status), p2vStatus::ok);
+        EXPECT_TRUE(std::ranges::any_of(global_kerndir_ptr->processes,
+                                        [pid](const call_out_entry& entry) { return entry.id == number(pid); }));
+    });
+    EXPECT_TRUE(systemState() & kStateDisabled);
 }
 
 TEST_F(Executive, RequestsAreLoggedAndReachRoot)

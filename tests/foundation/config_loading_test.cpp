@@ -203,6 +203,23 @@ TEST(ConfigLoading, ABackupMayLinkToTheHeapThatItLacks)
     EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::backup), ImageFault::badTree);
 }
 
+TEST(ConfigLoading, ABackupMayNotLinkOutsideConfigurationMemory)
+{
+    loadConfiguration(describeWords("ALPHA", {1}) + describeWords("BETA", {2}));
+    const auto outside = Ptr32<TID>::at(0x60000000);
+    const std::vector<std::pair<const char*, std::function<void(Image&)>>> links = {
+        {"anchor", [&](Image& image) { image.header().dbase_anchor = outside; }},
+        {"lesser", [&](Image& image) { image.root().lesser_node = outside; }},
+        {"greater", [&](Image& image) { image.root().greater_node = outside; }},
+    };
+    for (const auto& [link, apply] : links) {
+        SCOPED_TRACE(link);
+        Image image{backup()};
+        apply(image);
+        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::backup), ImageFault::badTree);
+    }
+}
+
 TEST(ConfigLoading, ABackupMayNotLinkIntoTheNextPartition)
 {
     loadConfiguration("partitions 2");

@@ -76,7 +76,7 @@ TEST(Language, WarnsOnceOfMissingTranslations)
     EXPECT_THAT(takeLoggedLines(), ElementsAre(StartsWith("W102a"), StartsWith("W102b")));
     EXPECT_EQ(get_arrptr_english_id("DEMOS", kEnglish, 0), id);
     EXPECT_THAT(takeLoggedLines(), IsEmpty());
-    EXPECT_EQ(get_local_str(3, id), nullptr);
+    EXPECT_STREQ(get_local_str(3, id), "ERROR");
     EXPECT_THAT(takeLoggedLines(), ElementsAre(StartsWith("W105")));
 }
 

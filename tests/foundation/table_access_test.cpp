@@ -197,6 +197,32 @@ TEST(Bits, AreReachedSinglyAndThroughAnIndex)
     EXPECT_EQ(mget_bits(index, tid, 0, 1, &word), 8);
 }
 
+TEST(Bits, AndSearchesReachTheRecordsThatDbDataReaches)
+{
+    loadConfiguration(describeWords("COPIED elements", {0, 7}) + describeWords("INDEX", {0}));
+    TID* tid = tableNamed("COPIED");
+    std::uint8_t record[] = {0x81, 0x42, 0, 0};
+    ASSERT_EQ(db_data(kDbWrite, tid, 0, 0, kWholeRecord, record), 0);
+    std::uint32_t word = 0;
+    EXPECT_EQ(get_bits(tid, 0, 16, &word), 0);
+    EXPECT_EQ(word, 0x4281U);
+
+    const std::uint32_t one = 1;
+    EXPECT_EQ(put_bits(tid, 59, 1, &one), 0);
+    EXPECT_EQ(bit_access(kToggleBit, nullptr, tid, 8), 0);
+    be32 entry = 62;
+    ASSERT_EQ(db_data(kDbWrite, tableNamed("INDEX"), 0, 0, kWholeRecord, &entry), 0);
+    EXPECT_EQ(mput_bits(tableNamed("INDEX"), tid, 0, 1, &one), 0);
+    EXPECT_THAT(wordsOf("COPIED"), ElementsAre(0x81430000, 0x4F));
+
+    std::int32_t found = 0;
+    const be32 key = 0x4F;
+    EXPECT_EQ(find_record(tid, 0, &key, &found, record), 0);
+    EXPECT_EQ(found, 1);
+    // The configuration itself stays as it was loaded.
+    EXPECT_THAT(storedData(*tid), ElementsAre(0, 0, 0, 0, 0, 0, 0, 7));
+}
+
 TEST(Copying, ClearsInTurnsAndComparesUnsigned)
 {
     std::vector<std::uint8_t> bytes(0x20002, 1);

@@ -12,6 +12,7 @@ FREE_ADDRESS = WINDOW + 48
 BASE = 0x50010000
 LOAD_TIME = (4, 12)
 HEADER_CRC = (290, 294)
+DBASE_ANCHOR = (56, 60)
 
 
 def configuration(board):
@@ -78,6 +79,23 @@ def damaged_dump(dump):
     return dump[:100] + bytes([dump[100] ^ 0xFF]) + dump[101:]
 
 
+def system_crc(data):
+    """The controller's CRC-32: constant 0xEDD88320, starting from 0, with no final complement."""
+    crc = 0
+    for byte in data:
+        for _ in range(8):
+            crc = (crc >> 1) ^ (0xEDD88320 if (crc ^ byte) & 1 else 0)
+            byte >>= 1
+    return crc
+
+
+def anchored_outside(dump):
+    """A dump whose table tree begins outside configuration memory, with its header's CRC made to hold again."""
+    header = bytearray(dump[:HEADER_CRC[0]])
+    header[DBASE_ANCHOR[0] : DBASE_ANCHOR[1]] = (0x60000000).to_bytes(4, "big")
+    return bytes(header) + system_crc(header).to_bytes(4, "big") + dump[HEADER_CRC[1] :]
+
+
 def through_sc(name, content):
     """`content(board, shell)` gives the file to load."""
 
@@ -109,6 +127,9 @@ LOADS = {
     "sc of records cut short": through_sc("short.shx", lambda *_: first_half().encode()),
     "sc of a dump with a damaged byte": through_sc("bad.bin", lambda board, shell: damaged_dump(dump_of(board, shell))),
     "sc of a dump cut short": through_sc("short.bin", lambda board, shell: dump_of(board, shell)[:1000]),
+    "sc of a dump whose tables lie outside": through_sc(
+        "outside.bin", lambda board, shell: anchored_outside(dump_of(board, shell))
+    ),
     "dl of records with a damaged one": through_dl(damaged_record()),
     "dl of records cut short": through_dl(first_half()),
 }
