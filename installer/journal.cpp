@@ -137,6 +137,8 @@ int recover(Caller caller)
 
     os::FileStatus status{};
     if (os::stat(korvaChangeLogFileName, &status) != os::kOk) {
+        // The power was cut while the journal was written. Its list had not begun.
+        discardFile(temporaryFor(korvaChangeLogFileName));
         os::puts("Change Log file not found - skipping\n");
         return 0;
     }
@@ -178,6 +180,7 @@ int korvaChangeLogFile_Create(const char* operationList)
 int korvaChangeLogFile_Delete()
 {
     discardFile(korvaChangeLogFileName);
+    discardFile(temporaryFor(korvaChangeLogFileName));
     return 0;
 }
 

@@ -49,7 +49,8 @@ bool isSkipped(const ManifestLine& line, const ManifestRun& run)
            (run.flags & partFor(line.pairs[kTablePosition].value).skippingFlag) != 0;
 }
 
-Verdict readOptions(const ManifestLine& line, LineOutcome* outcome)
+/// Tests the line's conditions for the copy at `path`.
+Verdict readOptions(const ManifestLine& line, const std::string& path, LineOutcome* outcome)
 {
     for (const auto& [name, value] : std::span(line.pairs).subspan(kFirstOption)) {
         if (equalsIgnoringCase(name, "Process")) {
@@ -57,7 +58,7 @@ Verdict readOptions(const ManifestLine& line, LineOutcome* outcome)
         } else if (!equalsIgnoringCase(name, "Condition")) {
             os::printf("\n   ERROR: Invalid 'Option' pair: '%s'\n", std::string(name).c_str());
             return Verdict::invalid;
-        } else if (const Verdict verdict = testCondition(value, outcome->location); verdict != Verdict::carryOut) {
+        } else if (const Verdict verdict = testCondition(value, path); verdict != Verdict::carryOut) {
             return verdict;
         }
     }
@@ -106,31 +107,57 @@ void reportDamage(const std::string& table, FileKind kind, ManifestRun& run, con
         reportInvalidTrailer(location);
 }
 
-bool writeCopies(Bytes image, const std::string& location, const char* bankFile)
-{
-    // The secondary copy comes first. Conditions look at the other one, and the installer itself is the primary
-    // application: so whatever a power cut leaves undone is still seen to be undone.
-    if (bankFile) {
-        const std::string secondCopy = joinPath(kSecondaryBank, bankFile);
-        if (!isDirectory(kSecondaryBank))
-            os::mkdir(kSecondaryBank);
-        if (secondCopy != location && writeTableToFile(image.data(), image.size(), secondCopy.c_str()) != 0)
-            return false;
-    }
-    return writeTableToFile(image.data(), image.size(), location.c_str()) == 0;
-}
-
-bool install(const std::string& table, FileKind kind, ManifestRun& run, LineOutcome* outcome)
+/// Empty when the table has no second copy, or when the line's location is that copy.
+std::string secondCopyOf(const std::string& table, const std::string& location)
 {
     const char* bankFile = partFor(table).bankFile;
-    if (bankFile && run.firmwareWithheld) {
+    std::string secondCopy = bankFile ? joinPath(kSecondaryBank, bankFile) : std::string();
+    return secondCopy == location ? std::string() : secondCopy;
+}
+
+/// The copies of a line's image that are to be written.
+struct Copies {
+    std::string second; ///< Empty for none.
+    bool first = true;
+};
+
+/// The second copy is tested as well: a row is left out only when each of its copies is as the release has it.
+Verdict copiesToWrite(const ManifestLine& line, const std::string& table, LineOutcome* outcome, Copies* copies)
+{
+    copies->second = secondCopyOf(table, outcome->location);
+    const Verdict verdict = readOptions(line, outcome->location, outcome);
+    copies->first = verdict == Verdict::carryOut;
+    if (verdict != Verdict::notRequired || copies->second.empty())
+        return verdict;
+    return readOptions(line, copies->second, outcome);
+}
+
+bool writeCopies(Bytes image, const std::string& location, const Copies& copies)
+{
+    // The secondary copy comes first. The installer itself is the primary application: so whatever a power cut
+    // leaves undone is still seen to be undone.
+    if (!copies.second.empty()) {
+        if (!isDirectory(kSecondaryBank))
+            os::mkdir(kSecondaryBank);
+        if (writeTableToFile(image.data(), image.size(), copies.second.c_str()) != 0)
+            return false;
+    }
+    return !copies.first || writeTableToFile(image.data(), image.size(), location.c_str()) == 0;
+}
+
+bool install(const std::string& table, FileKind kind, ManifestRun& run, const Copies& copies, LineOutcome* outcome)
+{
+    const bool isFirmware = partFor(table).bankFile != nullptr;
+    if (isFirmware && run.firmwareWithheld) {
         os::puts("\n    NOT installed: another image of this release failed");
         outcome->location.clear();
         return true;
     }
     const auto image = loadImage(table, kind, run);
-    const bool written = image && writeCopies(*image, outcome->location, bankFile);
-    run.firmwareWithheld |= bankFile && !written;
+    const bool written = image && writeCopies(*image, outcome->location, copies);
+    run.firmwareWithheld |= isFirmware && !written;
+    if (written && !copies.first)
+        outcome->verified = copies.second;
     return written;
 }
 
@@ -170,13 +197,14 @@ bool parseFile(const ManifestLine& line, FileKind kind, ManifestRun& run, LineOu
         return false;
     }
 
-    const Verdict verdict = readOptions(line, outcome);
+    Copies copies;
+    const Verdict verdict = copiesToWrite(line, table, outcome, &copies);
     if (verdict == Verdict::notRequired) {
         os::puts("\n    Update NOT required (match running vxWorks)");
         outcome->location.clear();
         return true;
     }
-    return verdict == Verdict::carryOut && install(table, kind, run, outcome);
+    return verdict == Verdict::carryOut && install(table, kind, run, copies, outcome);
 }
 
 bool parseMd5File(const ManifestLine& line, FileKind kind, ManifestRun& run, LineOutcome* outcome)
@@ -188,7 +216,7 @@ bool parseMd5File(const ManifestLine& line, FileKind kind, ManifestRun& run, Lin
     if (outcome->location.empty())
         return true;
 
-    const char* path = outcome->location.c_str();
+    const char* path = outcome->verified.empty() ? outcome->location.c_str() : outcome->verified.c_str();
     os::errnoSet(0);
     const File file = File::forReading(path);
     if (!file) {
@@ -196,7 +224,7 @@ bool parseMd5File(const ManifestLine& line, FileKind kind, ManifestRun& run, Lin
         return false;
     }
     if (md5VerifyFile(file.fd(), kAnyFileType, path) != 0) {
-        reportInvalidTrailer(outcome->location);
+        reportInvalidTrailer(path);
         return false;
     }
     os::printf("    INFO: MD5 check is valid: '%s'\n", path);

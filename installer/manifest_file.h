@@ -26,6 +26,8 @@ struct ManifestRun {
 struct LineOutcome {
     std::string location; ///< Empty when nothing was written.
     std::string process;
+    /// The copy that was written when it was not the location itself, which was found as the release has it.
+    std::string verified;
 };
 
 /// Whether the line names an image that does not expand, or fails its trailer. Prints nothing.

@@ -83,6 +83,9 @@ std::optional<int> keptRunningRelease(bool expected)
 void forgetRunningRelease()
 {
     discardFile(kRunVersionFile);
+    // A start that the power cut while it wrote either file leaves its temporary copy, which nothing else removes.
+    for (const char* path : {kRunVersionFile, kSecondPhaseFile})
+        discardFile(temporaryFor(path));
 }
 
 void requestSecondPhase()

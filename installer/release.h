@@ -28,6 +28,7 @@ int releaseOf(std::string_view bspRevision);
 int backupRunVerFile(int running);
 /// Nothing when none is kept, which is reported if one is `expected`.
 std::optional<int> keptRunningRelease(bool expected);
+/// Once the update is done: also removes what an interrupted write left of either file.
 void forgetRunningRelease();
 
 /// Says that the new kernel is in place.

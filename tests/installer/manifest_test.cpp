@@ -131,10 +131,21 @@ TEST_F(Manifest, ThePhasesDivideTheReleaseBetweenThem)
 
 TEST_F(Manifest, ConditionsSkipOnlyWhatIsReallyThere)
 {
-    putFile("/tffs0/primary/vxWorks", kernelFile("new"));
+    // Beside a first copy as the release has it, a stale or damaged second copy is written again, by itself.
+    for (const std::string& secondCopy : {kernelFile("old"), kernelFile("new").replace(3, 1, "?")}) {
+        putFile("/tffs0/primary/vxWorks", kernelFile("new"));
+        putFile("/tffs0/secondary/vxWorks", secondCopy);
+        EXPECT_TRUE(runManifest(kDeferApplications | kDeferPackage));
+        EXPECT_THAT(takeConsoleOutput(),
+                    AllOf(HasSubstr("'VxWorks': \n    Writing to file '/tffs0/secondary/vxWorks' "),
+                          HasSubstr("    INFO: MD5 check is valid: '/tffs0/secondary/vxWorks'\n"),
+                          Not(HasSubstr("Writing to file '/tffs0/primary/vxWorks'")), Not(HasSubstr("NOT required"))));
+        EXPECT_EQ(fileContent("/tffs0/secondary/vxWorks"), kernelFile("new"));
+        EXPECT_EQ(fileContent("/tffs0/primary/vxWorks"), kernelFile("new"));
+    }
     EXPECT_TRUE(runManifest(0));
-    EXPECT_THAT(takeConsoleOutput(), HasSubstr("'VxWorks': \n    Update NOT required (match running vxWorks)\n"));
-    EXPECT_EQ(fileContent("/tffs0/secondary/vxWorks"), kernelFile("old"));
+    EXPECT_THAT(takeConsoleOutput(), AllOf(HasSubstr("'VxWorks': \n    Update NOT required (match running vxWorks)\n"),
+                                           Not(HasSubstr("Writing to file '/tffs0/secondary/vxWorks'"))));
 
     putFile("/tffs0/primary/vxWorks", kernelFile("new").replace(0, 1, "K"));
     EXPECT_TRUE(runManifest(0));

@@ -73,11 +73,12 @@ def test_after_a_power_cut_in_cf_commit_revert_or_fs_a_whole_pair_boots(board, s
             break
         try:
             assert_a_whole_pair_boots(copy, pairs)
-            if copy.path(JOURNAL).exists():
+            if copy.path(JOURNAL).exists() or copy.path(JOURNAL + ".new").exists():
                 # The next start finishes what "fs /f" left, and still finds a pair.
                 copy.shell().power_off()
                 assert_a_whole_pair_boots(copy, pairs)
                 assert not copy.path(JOURNAL).exists()
+                assert not copy.path(JOURNAL + ".new").exists()
         except AssertionError as failure:
             raise AssertionError(f"after --cut-power-at {change}, in {copy.directory}:\n{output[-2000:]}") from failure
         cuts += 1

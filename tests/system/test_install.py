@@ -4,7 +4,7 @@ import os
 import subprocess
 
 import pytest
-from board import APPLICATION, BUILD, INSTALLER, PROMPT, REPOSITORY, Board, with_trailer
+from board import APPLICATION, BUILD, INSTALLER, KERNEL, PROMPT, REPOSITORY, Board, with_trailer
 from releases import SAMPLE_CONFIGURATION, assert_installed, booting_bank, files_below
 
 LZ4_FRAME = bytes.fromhex("04224d186470b9")
@@ -27,6 +27,29 @@ def test_a_release_installs_and_a_second_delivery_finds_little_to_do(board):
     output = install(board.deliver())
     assert output.count("Update NOT required") == 5
     assert "Erasing" not in output
+    assert_installed(board)
+
+
+@pytest.mark.parametrize(
+    "name, harm", [("vxWorks", "damaged"), ("vxWorks", "stale"), ("appl.out", "damaged"), ("appl.out", "stale")]
+)
+def test_a_second_delivery_mends_a_bad_secondary_copy_and_leaves_the_primary_kernel(board, name, harm):
+    install(board)
+    primary_kernel = board.path("/tffs0/primary/vxWorks")
+    before = os.stat(primary_kernel)
+    secondary = board.path(f"/tffs0/secondary/{name}")
+    if harm == "damaged":
+        content = bytearray(secondary.read_bytes())
+        content[len(content) // 2] ^= 0xFF
+        secondary.write_bytes(content)
+    else:
+        secondary.write_bytes(with_trailer(b"an older release", KERNEL if name == "vxWorks" else APPLICATION))
+
+    output = install(board.deliver())
+    assert f"Writing to file '/tffs0/secondary/{name}'" in output
+    assert "Writing to file '/tffs0/primary/vxWorks'" not in output
+    after = os.stat(primary_kernel)
+    assert (after.st_ino, after.st_mtime_ns) == (before.st_ino, before.st_mtime_ns)
     assert_installed(board)
 
 

@@ -56,6 +56,8 @@ class Site:
         assert run.returncode == 0 and "The controller would now start" in run.stdout, run.stdout
         assert_installed(board, self.release)
         self.assert_nothing_lost(board)
+        temporary = [str(path) for volume in ("/tffs0", "/user") for path in board.path(volume).rglob("*.new")]
+        assert temporary == []
         with open(board.directory / "nvram.bin", "rb") as memory:
             memory.seek(0x10000)
             assert memory.read(4) == b"USED", "the configuration was never loaded"
