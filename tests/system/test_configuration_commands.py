@@ -137,5 +137,7 @@ def test_sc_of_several_partitions_rebuilds_the_passwords_where_the_users_are(boa
     assert "Velmoris Partition:2" in shell.command("dir").output
     assert passwords.read_text() == kept
     shell.command("cn 1")
-    tables = shell.command("dir").output
-    assert "Q935SHAD" in tables and "Q935USLG" in tables
+    tables = {line.split()[0]: line.split()[1:] for line in shell.command("dir").output.splitlines() if line.strip()}
+    assert "Q935SHAD" in tables
+    # One record: the state line, the entries and a NUL.
+    assert tables["Q935USLG"][1:3] == ["1", str(len("1:\ncarol:Deleted\n") + 1)], tables["Q935USLG"]
