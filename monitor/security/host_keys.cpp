@@ -75,6 +75,15 @@ int SSH_File_Restore(const HostKey& key)
     return -1;
 }
 
+int storeKey(const HostKey& key, std::string_view content)
+{
+    const db_status status = storeTable(key.table, key.recordSize != 0 ? key.recordSize : content.size(), content);
+    if (status == DB_OK)
+        return 0;
+    os::printf("SSH: Create SSH Host Keys Backup table in NVRAM fail. Status = %d\n", status);
+    return -1;
+}
+
 int overwriteTable(const HostKey& key, std::string_view content)
 {
     const auto table = tableContent(key.table);
@@ -82,10 +91,10 @@ int overwriteTable(const HostKey& key, std::string_view content)
         os::printf("SSH: Get the host key file backup table in NVRAM fail. Status=%d\n", kNoContent);
         return -1;
     }
-    if (table.size() < content.size()) {
-        os::puts("SSH: Get host key file backup table fail. Key file size <> table size");
-        return -1;
-    }
+    // A key of more bits than the one that the table was made for gets a table of its size, or the old key would
+    // come back with the next loss of the file.
+    if (table.size() < content.size())
+        return storeKey(key, content);
     std::ranges::copy(content, table.begin());
     return 0;
 }
@@ -100,14 +109,7 @@ int saveKey(const HostKey& key)
 
     const KeyLength length = static_cast<std::uint16_t>(file->size());
     const std::string content = std::string(length.data(), length.data() + sizeof length) + *file;
-    if (tableExists(key.table))
-        return overwriteTable(key, content);
-
-    const db_status status = storeTable(key.table, key.recordSize != 0 ? key.recordSize : content.size(), content);
-    if (status == DB_OK)
-        return 0;
-    os::printf("SSH: Create SSH Host Keys Backup table in NVRAM fail. Status = %d\n", status);
-    return -1;
+    return tableExists(key.table) ? overwriteTable(key, content) : storeKey(key, content);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "foundation/system/command_status.h"
 #include "monitor/ring_header.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <vector>
@@ -105,6 +106,15 @@ std::string parseSpecialChars(char character)
     return {std::isgraph(code) || std::isspace(code) ? character : '?'};
 }
 
+/// For a terminal, which would obey what a user name or a text brings: what cannot be printed becomes "?", as in the
+/// CSV form, and so do line ends and tabs, which would break the line.
+std::string printable(std::string text)
+{
+    std::ranges::replace_if(
+        text, [](char character) { return !std::isprint(static_cast<unsigned char>(character)); }, '?');
+    return text;
+}
+
 /// Where the line would pass `limit`, the last field that begins in time is shortened, and still closed.
 std::string csvLine(const std::vector<std::string>& fields, std::size_t limit)
 {
@@ -146,10 +156,10 @@ std::string decode(UserEventRecord& entry, int mode, std::size_t limit = std::st
     const std::string text = description(entry);
 
     if (mode == kUserLogDisplay) {
-        std::string line = "\x1b[K";
+        std::string line;
         for (const std::string& field : fields)
             line += field + ' ';
-        return line + text;
+        return "\x1b[K" + printable(line + text);
     }
     if (!text.empty())
         fields.push_back(text);

@@ -1,6 +1,10 @@
 #include "monitor/security/user_management.h"
 
+#include "foundation/config/config_memory.h"
+#include "foundation/config/partitions.h"
 #include "foundation/database/tables.h"
+#include "foundation/database/tree.h"
+#include "foundation/executive/partition.h"
 #include "foundation/support/file.h"
 #include "foundation/support/text.h"
 #include "monitor/security/default_users.h"
@@ -12,6 +16,8 @@
 #include "monitor/security/user_record.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace korva {
 namespace {
@@ -19,6 +25,56 @@ namespace {
 constexpr std::size_t kChangeLogRoom = 9100;
 constexpr char kToBeReported = '1';
 constexpr char kReported = '0';
+
+/// A configuration load leaves the shell in its last partition, and `cn` in any: the tables that go with the users
+/// are sought and made where the users are. The caller's own tables, which include the global ones, come first.
+std::optional<int> partitionOfUsers()
+{
+    if (tableExists(kUserTable))
+        return nodeId_p();
+    for (int partition = 0; !cfg_IsSingleNode && partition < cfg_NodeCount; ++partition) {
+        const nvhead* header = partitionHeader(partition);
+        TID* node = header ? soundRoot(header->start.dbase_anchor.address()) : nullptr;
+        if (node && table_search(kUserTable, &node) == 0)
+            return partition;
+    }
+    return std::nullopt;
+}
+
+/// Puts the caller into another partition while it lives: a process by its record, a shell task by the shell's
+/// partition, any other task by the override.
+class InPartition {
+public:
+    explicit InPartition(int partition)
+        : process_(setNodeId_p(Pid::none, partition)), shell_(std::exchange(cfg_VelmorisNode, partition))
+    {
+        nodeID_p_Override_Take();
+        nodeID_p_Override(partition + 1, os::taskIdSelf());
+    }
+    ~InPartition()
+    {
+        nodeID_p_Override(0, os::TaskId::none);
+        nodeID_p_Override_Give();
+        cfg_VelmorisNode = shell_;
+        setNodeId_p(Pid::none, process_);
+    }
+    InPartition(const InPartition&) = delete;
+    InPartition& operator=(const InPartition&) = delete;
+
+private:
+    int process_;
+    std::int32_t shell_;
+};
+
+/// Runs `work` among the users' tables, or where the caller is when there are none.
+template <typename Work>
+auto withUsersTables(Work work)
+{
+    std::optional<InPartition> visit;
+    if (const auto partition = partitionOfUsers(); partition && *partition != nodeId_p())
+        visit.emplace(*partition);
+    return work();
+}
 
 struct Merged {
     std::string passwords;
@@ -133,20 +189,25 @@ void reportChanges(const char* channelName, const char* userName, bool withNames
 
 int J685_Create_Password_Table()
 {
-    return rebuild(kMonitorReporter);
+    return withUsersTables([] { return rebuild(kMonitorReporter); });
 }
 int AE_Create_Password_Table()
 {
-    return rebuild(kInstallerReporter);
+    return withUsersTables([] { return rebuild(kInstallerReporter); });
 }
 
 void J685_korvaUserMnmt(const char* channelName, const char* userName)
 {
-    reportChanges(channelName, userName, true);
+    withUsersTables([=] { reportChanges(channelName, userName, true); });
 }
 void AE_korvaUserMnmt(const char* channelName, const char* userName)
 {
-    reportChanges(channelName, userName, false);
+    withUsersTables([=] { reportChanges(channelName, userName, false); });
+}
+
+bool configurationHasUsers()
+{
+    return partitionOfUsers().has_value();
 }
 
 } // namespace korva

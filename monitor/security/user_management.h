@@ -10,6 +10,10 @@ inline constexpr char kUserChangeTable[] = "Q935USLG";
 int J685_Create_Password_Table();
 int AE_Create_Password_Table();
 
+/// Whether any partition, or the global area, holds a user table. Without one there is nothing to rebuild from, and
+/// the built-in users are in force.
+bool configurationHasUsers();
+
 /// Reports the noted changes to the system logger, once, under the given names, which may be null.
 void J685_korvaUserMnmt(const char* channelName, const char* userName);
 void AE_korvaUserMnmt(const char* channelName, const char* userName);

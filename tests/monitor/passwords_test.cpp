@@ -12,6 +12,7 @@
 #include "os/network.h"
 #include "tests/support/board.h"
 #include "tests/support/console.h"
+#include "tests/support/shell.h"
 #include "tests/support/user_events.h"
 #include "tests/support/users.h"
 
@@ -119,6 +120,44 @@ TEST_F(Passwords, ARebuildCopesWithTablesOfAnotherLength)
     EXPECT_EQ(tableContent(kPasswordStore).size(), 64 + 62 + 1);
     EXPECT_EQ(textOf(kPasswordStore), fileContent(kFile));
     EXPECT_EQ(textOf(kUserChangeTable), "1:\nalice:Created\n");
+}
+
+TEST_F(Passwords, LoadingSeveralPartitionsRebuildsWhereTheUsersAre)
+{
+    loadConfiguration("partitions 2", {userTable({"bob"})});
+    putFile(kFile, lineOf("bob") + lineOf("carol"));
+    const auto image = configurationImage("partitions 2", {userTable({"alice", "bob"})});
+    putFile("/tffs0/two.shx", make_config::toSRecords(image));
+
+    EXPECT_EQ(runCommand("sc /tffs0/two.shx").value, 0);
+    EXPECT_THAT(runCommand("dir").output, HasSubstr("Velmoris Partition:2"));
+    const std::string file = fileContent(kFile).value();
+    EXPECT_EQ(file.substr(64), lineOf("bob"));
+    EXPECT_EQ(J685_Password_Verify("alice", kReset), kPasswordMatches);
+    // Found from the first partition, as at start-up.
+    EXPECT_EQ(textOf(kPasswordStore), file);
+    const std::string changes = "alice:Created\ncarol:Deleted\n";
+    EXPECT_EQ(textOf(kUserChangeTable), "0:\n" + changes);
+    EXPECT_EQ(tableContent(kUserChangeTable).size(), changes.size() + 4);
+    EXPECT_THAT(takeUserEvents(),
+                testing::ElementsAre("13 tester TEST", "10 tester TEST alice", "11 tester TEST carol"));
+}
+
+TEST_F(Passwords, ALoadThatLeavesThePasswordsBehindSaysSo)
+{
+    using Unusable = std::array<char, sizeof(UserRecord) - 10>;
+    const std::pair<std::vector<make_config::Table>, int> cases[] = {
+        {{tableOf(kUserTable, std::vector<Unusable>(1))}, 23},
+        {{}, 0},
+    };
+    for (const auto& [tables, value] : cases) {
+        loadConfiguration("", {userTable({"bob"})});
+        putFile(kFile, lineOf("bob"));
+        putFile("/tffs0/new.shx", make_config::toSRecords(configurationImage("", tables)));
+        const Reply reply = runCommand("sc /tffs0/new.shx");
+        EXPECT_EQ(reply.value, value);
+        EXPECT_EQ(reply.output.ends_with("ERROR: The password table could not be rebuilt\n"), value != 0) << reply;
+    }
 }
 
 TEST_F(Passwords, WithoutAFileEverybodyGetsTheResetPasswordUnderASaltOfTheirOwn)

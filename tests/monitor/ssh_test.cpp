@@ -56,8 +56,6 @@ TEST(HostKeys, AFailureLeavesTheOtherCopyAlone)
     putFile(kDsaFile, "key");
     ASSERT_EQ(korvaRecoverSSHKeyFile(kSaveDsaKey), 0);
     putFile(kDsaFile, "key2");
-    EXPECT_THAT(outputOf([] { EXPECT_EQ(korvaRecoverSSHKeyFile(kSaveDsaKey), -1); }),
-                testing::HasSubstr("<> table size"));
 
     // The length field takes two of the table's five bytes.
     tableContent("SSH_DSAS")[1] = 4;
@@ -68,6 +66,33 @@ TEST(HostKeys, AFailureLeavesTheOtherCopyAlone)
     // The server, which has no ports here, is asked to start again, and the failure shows.
     EXPECT_NE(SyncSSHKeyTablewithActiveCCU(), 0);
     EXPECT_EQ(os::ipcom_sysvar_get_as_int("ipssh.port", -1), 922);
+}
+
+TEST(HostKeys, AKeyOfMoreBitsOutgrowsItsTablesAndStillComesBack)
+{
+    const Board board;
+    loadConfiguration();
+    putFile(kRsaFile, std::string(1700, 'o'));
+    putFile(kDsaFile, "dsa");
+    ASSERT_EQ(CheckifSSHKeyTableisAvailable(), 0);
+
+    // About the sizes of PEM files of 4096 and 2048 bits.
+    const std::string rsa(3200, 'n');
+    putFile(kRsaFile, rsa);
+    putFile(kDsaFile, "longer dsa");
+    EXPECT_EQ(outputOf([] { EXPECT_EQ(CheckifSSHKeyTableisAvailable(), 0); }), "");
+    using RsaRecord = std::array<std::uint8_t, 500>;
+    const auto records = tableRecords<RsaRecord>("SSH_RSAS");
+    ASSERT_EQ(records.size(), 7U);
+    EXPECT_THAT(std::span(records[0]).first(3), testing::ElementsAre(0x0C, 0x80, 'n'));
+    EXPECT_EQ(tableContent("SSH_DSAS").size(), 12U);
+
+    std::filesystem::remove_all(hostPath("/ram/pkey_db"));
+    restartConfiguration();
+    EXPECT_EQ(korvaRecoverSSHKeyFile(kRestoreRsaKey), 0);
+    EXPECT_EQ(korvaRecoverSSHKeyFile(kRestoreDsaKey), 0);
+    EXPECT_EQ(fileContent(kRsaFile), rsa);
+    EXPECT_EQ(fileContent(kDsaFile), "longer dsa");
 }
 
 TEST(Ssh, TheMenusAreServedOnlyOnAnActiveController)

@@ -88,6 +88,14 @@ TEST(UserLog, IsListedAndExportedNewestFirstWithWholeLines)
     EXPECT_EQ(runCommand("ul /c -", AccessLevel::readOnly).output, lines + "Wrote User log to '-'\n");
 }
 
+TEST(UserLog, ANameOrTextCannotControlTheTerminalThatListsIt)
+{
+    const Board board;
+    seed({{3, 1, 0}, {}, {event(KORVCMD, "\x1b[2Jeve", "\x1b[31mred\r\nline\t2\x9b")}});
+    EXPECT_EQ(runCommand("ul", AccessLevel::readOnly).output,
+              "  1) \x1b[K24/03/09 07:05:01 <KORVCMD> ?[2Jeve (SSH) - ?[31mred??line?2?\n");
+}
+
 TEST(UserLog, OnlyReadWriteExportsBeyondTheRamDiskAndAFailedWriteShows)
 {
     const Board board;

@@ -1,9 +1,10 @@
 """`sc`, `dc` and `dl`: a configuration in and out of configuration memory, and what is refused."""
 
 import re
+import subprocess
 
 import pytest
-from board import PROMPT, Result
+from board import BUILD, PROMPT, REPOSITORY, Result
 from releases import SAMPLE_CONFIGURATION
 
 # Where the configuration begins in nvram.bin, and the header's word that holds its first free address.
@@ -143,3 +144,21 @@ def test_a_damaged_configuration_leaves_the_present_one(board, load):
     assert refused.value != 0, refused.output
     assert configuration(board) == before
     assert shell.command("cs").value == 0
+
+
+def test_sc_of_several_partitions_rebuilds_the_passwords_where_the_users_are(board, tmp_path):
+    shell = loaded_board(board)
+    (tmp_path / "two.cfg").write_text(f'partitions 2\ninclude "{REPOSITORY / "examples/sample.cfg"}"\n')
+    subprocess.run([BUILD / "tools/make-config", tmp_path / "two.cfg", "-o", board.path("/user/two.shx")], check=True)
+    passwords = board.path("/user/Q935SHAD")
+    kept = passwords.read_text()
+    passwords.write_text(kept + kept.splitlines()[0].replace("viewer", "carol", 1) + "\n")
+
+    assert shell.command("sc /user/two.shx").value == 0
+    assert "Velmoris Partition:2" in shell.command("dir").output
+    assert passwords.read_text() == kept
+    shell.command("cn 1")
+    tables = {line.split()[0]: line.split()[1:] for line in shell.command("dir").output.splitlines() if line.strip()}
+    assert "Q935SHAD" in tables
+    # One record: the state line, the entries and a NUL.
+    assert tables["Q935USLG"][1:3] == ["1", str(len("1:\ncarol:Deleted\n") + 1)], tables["Q935USLG"]

@@ -1,5 +1,6 @@
 import signal
 import socket
+import subprocess
 
 import pexpect
 from board import PROMPT
@@ -86,6 +87,21 @@ def test_the_host_key_and_the_passwords_outlive_a_reset_and_the_loss_of_either_c
     with open(ssh.board.directory / "nvram.bin", "r+b") as memory:
         memory.write(bytes(1024 * 1024))
     assert ssh.power_on().access_level("admin", NEW_PASSWORD) == "Read/Write"
+
+
+def test_a_host_key_of_more_bits_is_kept_and_comes_back_when_its_file_is_lost(ssh, tmp_path):
+    ssh.power_on().console.power_off()
+    key = tmp_path / "default_rsa"
+    subprocess.run(["openssl", "genrsa", "-traditional", "-out", key, "4096"], check=True, capture_output=True)
+    ssh.board.put("/user/pkey_db/default_rsa", key)
+    assert "SSH:" not in ssh.power_on().console.greeting
+    assert ssh.access_level("admin") == "Read/Write"
+
+    ssh.console.power_off()
+    ssh.board.path("/user/pkey_db/default_rsa").unlink()
+    ssh.power_on()
+    assert ssh.board.path("/user/pkey_db/default_rsa").read_bytes() == key.read_bytes()
+    assert ssh.access_level("admin") == "Read/Write"
 
 
 def test_silent_and_babbling_peers_hold_nobody_up(ssh):

@@ -23,6 +23,7 @@ constexpr CommandStatus kNoHeader = 522;
 constexpr CommandStatus kWrongHeader = 523;
 constexpr CommandStatus kBinaryNotLoaded = 533;
 constexpr CommandStatus kBinaryNotRead = 534;
+constexpr CommandStatus kPasswordsNotRebuilt = 535;
 
 constexpr char kConfigurationFile[] = "device.shx";
 constexpr char kDefaultDump[] = "/ram/device.bin";
@@ -109,10 +110,13 @@ CommandStatus SC(const char* path)
     const CtrlCBlocked uninterrupted;
     const CommandStatus status =
         upperCase(path).ends_with(kRecordsExtension) ? loadRecordFile(path) : loadBinaryFile(file, path);
-    if (status != kNoHeader && status != kWrongHeader) {
-        J685_Create_Password_Table();
-        J685_korvaUserMnmt(korvaChannelName(), korvaUserName());
-    }
+    if (status == kNoHeader || status == kWrongHeader)
+        return status;
+    const bool rebuilt = J685_Create_Password_Table() == 0;
+    J685_korvaUserMnmt(korvaChannelName(), korvaUserName());
+    // Without users the built-in ones are in force, as they should be.
+    if (status == kSuccess && !rebuilt && configurationHasUsers())
+        return fail(kPasswordsNotRebuilt, "ERROR: The password table could not be rebuilt");
     return status;
 }
 
