@@ -42,7 +42,6 @@ struct Reader {
 
     void openAt(TableDescription table)
     {
-        closeTable();
         openTable.emplace(std::move(table));
         tableOrigin = where;
     }
@@ -161,7 +160,7 @@ std::filesystem::path identityOf(const std::filesystem::path& file)
 {
     std::error_code error;
     std::filesystem::path identity = std::filesystem::weakly_canonical(file, error);
-    return error ? std::filesystem::absolute(file).lexically_normal() : identity;
+    return error ? file.lexically_normal() : identity;
 }
 
 void readFile(Configuration& configuration, const std::filesystem::path& file, Files including)
