@@ -28,7 +28,8 @@ def tar_of(members):
 def test_own_images_are_carried_as_lz4_frames_and_install(tmp_path, make_board):
     kernel = with_trailer(b"KORVA BSP 2.0/0\n", KERNEL)
     (tmp_path / "kernel").write_bytes(kernel)
-    members = {"manifest": b"bootrom.Z=rom.ZLB, version=2.0/0\n", "rom.ZLB": gzip.compress(BOOTROM)}
+    # A member that the manifest does not name is carried along.
+    members = {"manifest": b"bootrom.Z=rom.ZLB, version=2.0/0\n", "rom.ZLB": gzip.compress(BOOTROM), "notes": b"new"}
     (tmp_path / "package").write_bytes(tar_of(members))
     packed = make_installer(SAMPLE_RELEASE, tmp_path / "out", kernel=tmp_path / "kernel", package=tmp_path / "package")
     assert packed.returncode == 0, packed.stderr
