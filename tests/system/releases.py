@@ -21,12 +21,12 @@ def make_release(directory, size):
     return directory
 
 
-def make_installer(release, output, **files):
-    """Runs the packer on a release's files, or on the ones that are named in their place."""
+def make_installer(release, output, cwd=None, **files):
+    """Runs the packer on a release's files, or on the ones that are named in their place, in `cwd`."""
     files = {"kernel": release / "vxWorks", "application": release / "appl.out", "package": release / "hsp.tar"} | files
     options = [f"--{name}={path}" for name, path in files.items()]
     command = [REPOSITORY / "tools" / "make-installer", "--build", BUILD, *options, "-o", output]
-    return subprocess.run(command, capture_output=True, text=True, check=False)
+    return subprocess.run(command, capture_output=True, text=True, check=False, cwd=cwd)
 
 
 def verifies(path, file_type):

@@ -33,3 +33,28 @@ def test_a_faulty_description_names_its_line_and_writes_nothing(tmp_path):
     assert "inner.cfg:3: " in result.stderr
     assert "the files include one another" in result.stderr
     assert not (tmp_path / "device.shx").exists()
+
+
+# Descriptions of files in one folder, and the one complaint, with the file and line it names.
+FAULTY = {
+    "a long name": ({"top.cfg": 'table T size=1\nname "SEVENTEEN LETTERS"\n'}, "top.cfg:2: a configuration's name"),
+    "a long table name": ({"top.cfg": "\ntable NINELETTER size=1\n"}, "top.cfg:2: table NINELETTER: a name has 1 to 8"),
+    "too many records": ({"top.cfg": "table T size=1 capacity=1\nrecords 2\n"}, "top.cfg:1: table T: the records exceed"),
+    "a table twice": ({"top.cfg": "include t.cfg\n", "t.cfg": "table T size=1\ntable t size=1\n"}, "t.cfg:2: table T:"),
+    "a file that includes itself": ({"top.cfg": "table T size=1\ninclude top.cfg\n"}, "top.cfg:2: the files include"),
+    "files that include each other": ({"top.cfg": "include b.cfg\n", "b.cfg": "\ninclude top.cfg\n"}, "b.cfg:2: the files"),
+    "an empty description": ({"top.cfg": ""}, "top.cfg: defines no table"),
+    "one without tables": ({"top.cfg": "name X\ninclude none.cfg\n", "none.cfg": "# none\n"}, "top.cfg: defines no table"),
+}
+
+
+@pytest.mark.parametrize("case", FAULTY)
+def test_each_fault_is_told_once_with_its_file_and_line(tmp_path, case):
+    files, complaint = FAULTY[case]
+    for name, text in files.items():
+        (tmp_path / name).write_text(text)
+    result = make_config(tmp_path / "top.cfg", tmp_path / "device.shx")
+    assert result.returncode == 1
+    assert result.stderr.startswith(f"make-config: {tmp_path}/") and result.stderr.count("\n") == 1
+    assert complaint in result.stderr and result.stderr.count(".cfg:") == 1, result.stderr
+    assert not (tmp_path / "device.shx").exists()

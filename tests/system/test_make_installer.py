@@ -8,9 +8,10 @@ import tarfile
 
 import pytest
 from board import APPLICATION, KERNEL, with_trailer
-from releases import SAMPLE_RELEASE, make_installer, verifies
+from releases import SAMPLE_RELEASE, files_below, make_installer, verifies
 
 BOOTROM = b"KORVA BootROM 2.0/0\n" * 10
+RELEASE_FILES = ["vxWorks", "appl.out", "hsp.tar", "manifest", "bootrom.bin", "brax.bin", "pmc_fpga.xsvf", "eri.uImage"]
 NAMES_BOOTROM = b"bootrom=rom, version=2.0/0\n"
 
 
@@ -27,7 +28,8 @@ def tar_of(members):
 def test_own_images_are_carried_as_lz4_frames_and_install(tmp_path, make_board):
     kernel = with_trailer(b"KORVA BSP 2.0/0\n", KERNEL)
     (tmp_path / "kernel").write_bytes(kernel)
-    members = {"manifest": b"bootrom.Z=rom.ZLB, version=2.0/0\n", "rom.ZLB": gzip.compress(BOOTROM)}
+    # A member that the manifest does not name is carried along.
+    members = {"manifest": b"bootrom.Z=rom.ZLB, version=2.0/0\n", "rom.ZLB": gzip.compress(BOOTROM), "notes": b"new"}
     (tmp_path / "package").write_bytes(tar_of(members))
     packed = make_installer(SAMPLE_RELEASE, tmp_path / "out", kernel=tmp_path / "kernel", package=tmp_path / "package")
     assert packed.returncode == 0, packed.stderr
@@ -68,3 +70,51 @@ def test_what_would_not_install_is_refused_in_one_line(tmp_path, complaint):
     assert packed.returncode == 1
     assert complaint in packed.stderr and packed.stderr.count("\n") == 1
     assert not (tmp_path / "out").exists()
+
+
+def test_the_sample_release_is_packed_and_nothing_else_is_left(tmp_path):
+    packed = make_installer(SAMPLE_RELEASE, tmp_path / "installer.out")
+    assert packed.returncode == 0, packed.stderr
+    assert list(files_below(tmp_path)) == ["installer.out"]
+    assert verifies(tmp_path / "installer.out", APPLICATION)
+
+
+# What the board would boot wrongly, or what cannot become the installer's file: the packer's arguments (files of the
+# sample release by their name, others made in the test's folder), and the complaint.
+MISREAD = {
+    "a text as the kernel": ({"kernel": "passwd"}, "passwd: has no revision mark such as 'KORVA BSP 1.8/0'"),
+    "the application as the kernel": ({"kernel": "appl.out"}, "appl.out: has no revision mark"),
+    "the package as the kernel": ({"kernel": "hsp.tar"}, "hsp.tar: has no revision mark"),
+    "a kernel whose mark has no revision": ({"kernel": "unrevised"}, "unrevised: its revision mark 'KORVA BSP 1.8'"),
+    "the kernel as the application too": ({"application": "vxWorks"}, "vxWorks: is given as the kernel too"),
+    "a copy of the kernel as the application": ({"application": "kernel"}, "kernel: is given as the kernel too"),
+    "the application as the package too": ({"package": "appl.out"}, "appl.out: is given as the application too"),
+    "an existing folder as the output": ({"output": "folder"}, "folder: is a folder; -o names the file to write"),
+    "the current folder as the output": ({"output": ".", "cwd": "folder"}, ".: is a folder"),
+    "the kernel as the output": ({"kernel": "kernel", "output": "kernel"}, "kernel: is given as the kernel too"),
+    "a folder that is not there": ({"output": "missing/out"}, "missing: is not a folder"),
+}
+
+
+def snapshot(folder):
+    return {path: path.read_bytes() if path.is_file() else None for path in folder.rglob("*")}
+
+
+@pytest.mark.parametrize("case", MISREAD)
+def test_what_would_be_misread_is_refused_in_one_line_and_leaves_nothing(tmp_path, case):
+    (tmp_path / "passwd").write_text("root:x:0:0:root:/root:/bin/bash\n")
+    (tmp_path / "unrevised").write_bytes(b"KORVA BSP 1.8\n" + bytes(100))
+    (tmp_path / "kernel").write_bytes((SAMPLE_RELEASE / "vxWorks").read_bytes())
+    (tmp_path / "folder").mkdir()
+    before = snapshot(tmp_path)
+
+    arguments, complaint = MISREAD[case]
+    files = {role: tmp_path / name for role, name in arguments.items() if role not in ("output", "cwd")}
+    files = {role: path if path.exists() else SAMPLE_RELEASE / path.name for role, path in files.items()}
+    output = arguments.get("output", "out")
+    output = output if output == "." else tmp_path / output
+    packed = make_installer(SAMPLE_RELEASE, output, cwd=tmp_path / arguments.get("cwd", ""), **files)
+    assert packed.returncode == 1
+    assert complaint in packed.stderr and packed.stderr.count("\n") == 1, packed.stderr
+    assert snapshot(tmp_path) == before
+    assert sorted(path.name for path in SAMPLE_RELEASE.iterdir()) == sorted(RELEASE_FILES)

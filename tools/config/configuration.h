@@ -36,10 +36,12 @@ struct Table {
     std::vector<Element> elements{}; ///< Makes it a multi-element table.
     bool checksum = false;           ///< The database follows every write with a checksum.
     bool inPlace = false;            ///< It is used in configuration memory, not in the RAM copy.
+    std::string origin{};            ///< Where it was described, such as "device.cfg:12"; empty for one made in code.
 };
 
 struct Configuration {
     std::string name = "UNNAMED";
+    std::string nameOrigin{}; ///< Where the name was given, as for a table.
     std::uint32_t version = 1;
     std::uint32_t date = 2020 << 16 | 1 << 8 | 1; ///< year << 16 | month << 8 | day
     std::uint32_t time = 0;                       ///< hour << 16 | minute << 8 | second

@@ -13,16 +13,25 @@ namespace make_config {
 
 namespace {
 
-constexpr int kDeepestInclude = 16;
+constexpr std::size_t kDeepestInclude = 16;
 constexpr std::int64_t kLargestWord = std::numeric_limits<std::uint32_t>::max();
+
+using Files = std::vector<std::filesystem::path>;
+
+/// A complaint that already says where it arose, which the files that include it do not repeat.
+struct LocatedError : Error {
+    using Error::Error;
+};
 
 /// One text. Where its tables go, and the table it is at, do not carry over into or out of an included file.
 struct Reader {
     Configuration& configuration;
     std::filesystem::path directory;
-    int depth = 0;
+    Files including{}; ///< The files that are being read, outermost first; this text's own is the last.
     int partition = 0;
     std::optional<TableDescription> openTable{};
+    std::string where{}; ///< The line being read, as "file:line".
+    std::string tableOrigin{};
 
     TableDescription& table()
     {
@@ -31,15 +40,23 @@ struct Reader {
         return *openTable;
     }
 
+    void openAt(TableDescription table)
+    {
+        openTable.emplace(std::move(table));
+        tableOrigin = where;
+    }
+
     void closeTable()
     {
-        if (openTable)
-            configuration.tables.push_back(openTable->table());
+        if (!openTable)
+            return;
+        configuration.tables.push_back(openTable->table());
+        configuration.tables.back().origin = tableOrigin;
         openTable.reset();
     }
 };
 
-void readFile(Configuration& configuration, const std::filesystem::path& file, int depth);
+void readFile(Configuration& configuration, const std::filesystem::path& file, Files including);
 
 std::vector<std::string_view> threeParts(std::string_view text, char separator)
 {
@@ -78,18 +95,22 @@ struct Statement {
 };
 
 constexpr Statement kStatements[] = {
-    {"name TEXT", 1, false, false, [](Reader& r, Words w) { r.configuration.name = w[0].value; }},
+    {"name TEXT", 1, false, false,
+     [](Reader& r, Words w) {
+         r.configuration.name = w[0].value;
+         r.configuration.nameOrigin = r.where;
+     }},
     {"version NUMBER", 1, false, false,
      [](Reader& r, Words w) { r.configuration.version = parseInteger(w[0].value, 0, kLargestWord); }},
     {"created DATE TIME", 2, false, false, setCreated},
     {"partitions COUNT", 1, false, false,
      [](Reader& r, Words w) { r.configuration.partitions = parseInteger(w[0].value, 1, 8); }},
     {"include FILE", 1, false, false,
-     [](Reader& r, Words w) { readFile(r.configuration, r.directory / w[0].value, r.depth + 1); }},
+     [](Reader& r, Words w) { readFile(r.configuration, r.directory / w[0].value, r.including); }},
     {"partition NUMBER|all", 1, false, false, choosePartition},
     {"global", 0, false, false, [](Reader& r, Words) { r.partition = kGlobal; }},
     {"table NAME [OPTION...]", 1, true, false,
-     [](Reader& r, Words w) { r.openTable.emplace(w[0].value, w.subspan(1), r.partition); }},
+     [](Reader& r, Words w) { r.openAt(TableDescription(w[0].value, w.subspan(1), r.partition)); }},
     {"field NAME TYPE [OPTION...]", 2, true, true,
      [](Reader& r, Words w) { r.table().addField(w[0].value, w[1].value, w.subspan(2)); }},
     {"pad SIZE", 1, false, true, [](Reader& r, Words w) { r.table().addPadding(parseInteger(w[0].value, 1, 0xFFFF)); }},
@@ -121,27 +142,41 @@ void readText(Reader reader, std::string_view text, const std::string& source)
 {
     int lineNumber = 0;
     for (const std::string_view line : splitAt(text, '\n')) {
-        ++lineNumber;
+        reader.where = source + ":" + std::to_string(++lineNumber);
         try {
             if (const auto words = splitWords(line); !words.empty())
                 runStatement(reader, words);
+        } catch (const LocatedError&) {
+            throw;
         } catch (const Error& error) {
-            throw Error(source + ":" + std::to_string(lineNumber) + ": " + error.what());
+            throw LocatedError(reader.where + ": " + error.what());
         }
     }
     reader.closeTable();
 }
 
-void readFile(Configuration& configuration, const std::filesystem::path& file, int depth)
+/// The same file under each of its names, as far as they can be told apart.
+std::filesystem::path identityOf(const std::filesystem::path& file)
 {
-    if (depth > kDeepestInclude)
+    std::error_code error;
+    std::filesystem::path identity = std::filesystem::weakly_canonical(file, error);
+    return error ? file.lexically_normal() : identity;
+}
+
+void readFile(Configuration& configuration, const std::filesystem::path& file, Files including)
+{
+    const std::filesystem::path identity = identityOf(file);
+    if (std::ranges::find(including, identity) != including.end())
         throw Error("the files include one another");
+    if (including.size() > kDeepestInclude)
+        throw Error("includes are nested more than " + std::to_string(kDeepestInclude) + " deep");
     std::ifstream stream(file);
     if (!stream || std::filesystem::is_directory(file))
         throw Error("cannot read " + file.string());
     std::ostringstream text;
     text << stream.rdbuf();
-    readText({configuration, file.parent_path(), depth}, text.str(), file.string());
+    including.push_back(identity);
+    readText({configuration, file.parent_path(), std::move(including)}, text.str(), file.string());
 }
 
 } // namespace
@@ -156,7 +191,9 @@ Configuration parseDescription(std::string_view text, const std::filesystem::pat
 Configuration readDescription(const std::filesystem::path& file)
 {
     Configuration configuration;
-    readFile(configuration, file, 0);
+    readFile(configuration, file, {});
+    if (configuration.tables.empty())
+        throw Error(file.string() + ": defines no table");
     return configuration;
 }
 

@@ -46,6 +46,12 @@ std::uint32_t crcOf(std::span<const std::uint8_t> bytes)
     return crc;
 }
 
+/// A complaint about what was described at `origin`, which may be unknown.
+Error errorAt(const std::string& origin, const std::string& complaint)
+{
+    return Error(origin.empty() ? complaint : origin + ": " + complaint);
+}
+
 std::uint32_t validCount(const Table& table)
 {
     if (table.bits != 0)
@@ -67,7 +73,7 @@ void check(const Table& table, int partitions)
 {
     const auto require = [&](bool holds, const char* complaint) {
         if (!holds)
-            throw Error("table " + table.name + ": " + complaint);
+            throw errorAt(table.origin, "table " + table.name + ": " + complaint);
     };
     require(!table.name.empty() && table.name.size() <= kLongestName, "a name has 1 to 8 characters");
     require(table.recordSize <= kLargestRecord, "a record has at most 65535 bytes");
@@ -209,7 +215,7 @@ Area areaOf(const Configuration& configuration, int place)
         std::string name = table.name;
         std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::toupper(c); });
         if (!tables.emplace(name, &table).second)
-            throw Error("table " + name + ": there is one of that name already");
+            throw errorAt(table.origin, "table " + name + ": there is one of that name already");
     }
     Area area(configuration, place == kGlobal);
     area.addTables(std::move(tables));
@@ -221,7 +227,7 @@ Area areaOf(const Configuration& configuration, int place)
 Bytes buildImage(const Configuration& configuration)
 {
     if (configuration.name.size() > kLongestTitle)
-        throw Error("a configuration's name has at most 16 characters");
+        throw errorAt(configuration.nameOrigin, "a configuration's name has at most 16 characters");
     if (configuration.partitions < 0 || configuration.partitions > kMostPartitions)
         throw Error("a configuration has at most 8 partitions");
     for (const Table& table : configuration.tables)

@@ -9,6 +9,10 @@ TRAILER_SIZE = 62
 TRAILER = re.compile(rb"\[(\d{8});[0-9A-Fa-f]{8};(\d{8});(.{32})\]\n", re.DOTALL)
 # The size of the buffer that the module expands an image into.
 LARGEST_IMAGE = 16_000_000
+# The board reads its kernel's revision from behind the first such mark, up to a line feed, a NUL or an erased byte.
+REVISION_MARK = b"KORVA BSP "
+REVISION_END = re.compile(rb"[\n\0\xff]")
+REVISION = re.compile(rb"\d\.\d/\d")
 
 
 class Refusal(Exception):
@@ -61,3 +65,22 @@ def load_image(path, kind):
     if trailer and (int(trailer[2]), image.digest) != (len(image.data), hashlib.md5(image.data).hexdigest()):
         raise Refusal(f"{path}: does not match its own MD5 trailer")
     return image
+
+
+def revision_of(kernel):
+    """What the board takes for the kernel's revision, or None."""
+    found = kernel.data.find(REVISION_MARK)
+    if found < 0:
+        return None
+    return REVISION_END.split(kernel.data[found + len(REVISION_MARK) :], maxsplit=1)[0]
+
+
+def check_kernel(kernel):
+    """A kernel must name its revision, or the installer and the boot ROM take it for another."""
+    revision = revision_of(kernel)
+    example = (REVISION_MARK + b"1.8/0").decode()
+    if revision is None:
+        raise Refusal(f"{kernel.path}: has no revision mark such as '{example}', so it is no kernel")
+    if not REVISION.fullmatch(revision):
+        found = (REVISION_MARK + revision[:20]).decode("latin-1")
+        raise Refusal(f"{kernel.path}: its revision mark {found!r} does not read as one such as '{example}'")
