@@ -3,10 +3,12 @@
 #include "foundation/executive/events.h"
 #include "foundation/serial/sio.h"
 #include "foundation/serial/tio.h"
+#include "foundation/time/clock.h"
 #include "menus/ports/master.h"
 #include "menus/ports/modem.h"
 #include "menus/ports/output_filter.h"
 #include "menus/ports/window_control.h"
+#include "menus/texts/texts.h"
 #include "os/tty.h"
 #include "shell/session.h"
 
@@ -18,6 +20,11 @@ constexpr std::uint32_t kShellPollTicks = 1000;
 constexpr std::uint32_t kShellStartTicks = 100;
 constexpr std::uint32_t kCountdownTicks = 200;
 constexpr std::uint32_t kRelayFinishedEvent = 8;
+/// As long as a message window of the menus waits.
+constexpr std::uint32_t kRefusalTicks = 10000;
+
+/// How a request for the shell ended.
+enum class ShellOutcome { ended, callerGone, refused };
 
 struct RelayMessage {
     std::array<be32, 2> zero;
@@ -105,10 +112,34 @@ bool attend(vr_master_ctx& port, os::ShellId shell, int fd)
     return stillThere() && !endedByAutoLogout(shell);
 }
 
-bool startShell(vr_master_ctx& port, const Line& line, int fd, const char* taskName)
+/// Keeps the shell's refusal on the terminal, as the menus keep a message, until a key comes. False when the caller
+/// went away meanwhile.
+bool holdRefusal(vr_master_ctx& port)
 {
-    if (korvaAcquireMonitorActiveSem(fd) != 0)
-        return true;
+    for (const std::uint32_t start = rtc_counter(); rtc_counter() - start < kRefusalTicks;) {
+        const int key = port.input.readKey();
+        if (key == kLineGone || !callerPresent(port))
+            return false;
+        if (key >= 0)
+            break;
+        if (key == kReadError)
+            port.input.configure();
+    }
+    return true;
+}
+
+/// False when the caller went away.
+bool callerStays(vr_master_ctx& port, ShellOutcome outcome)
+{
+    return outcome == ShellOutcome::refused ? holdRefusal(port) : outcome == ShellOutcome::ended;
+}
+
+ShellOutcome startShell(vr_master_ctx& port, const Line& line, int fd, const char* taskName)
+{
+    if (korvaAcquireMonitorActiveSem(fd) != 0) {
+        os::fdprintf(fd, "%s", text(Text::pressAnyKey));
+        return ShellOutcome::refused;
+    }
     const int options = os::ioctl(fd, os::kFioGetOptions);
     // The menus read a serial port key by key; its shell wants the terminal's line editing, echo and Ctrl-C.
     if (std::string_view(taskName) == kSerialShellName)
@@ -126,19 +157,20 @@ bool startShell(vr_master_ctx& port, const Line& line, int fd, const char* taskN
     }
     os::ioctl(fd, os::kFioSetOptions, options);
     korvaReleaseMonitorActiveSem();
-    return present;
+    return present ? ShellOutcome::ended : ShellOutcome::callerGone;
 }
 
-bool runSerialShell(vr_master_ctx& port)
+ShellOutcome runSerialShell(vr_master_ctx& port)
 {
     Line line(port.record);
     if (!line.open(kSioReadWrite | kSioWaitIfBusy | handshakeOf(port.record)))
-        return true;
+        return ShellOutcome::ended;
     watchCarrier(line);
     const int fd = getSioFd(line.descriptor());
-    const bool present = startShell(port, line, fd == line.descriptor() ? os::consoleFd() : fd, kSerialShellName);
+    const ShellOutcome outcome =
+        startShell(port, line, fd == line.descriptor() ? os::consoleFd() : fd, kSerialShellName);
     line.close();
-    return present;
+    return outcome;
 }
 
 bool relinquish_com_port(vr_master_ctx& port, Guest guest)
@@ -146,13 +178,15 @@ bool relinquish_com_port(vr_master_ctx& port, Guest guest)
     tellFilter(port, FilterEvent::close);
     port.input.close();
 
-    bool present = true;
+    ShellOutcome outcome = ShellOutcome::ended;
     if (guest == Guest::shell)
-        present = runSerialShell(port);
+        outcome = runSerialShell(port);
     else
         runHostRelay(port);
 
     const bool reopened = port.input.open();
+    // Opening the output side clears the screen.
+    const bool present = callerStays(port, outcome);
     tellFilter(port, FilterEvent::open);
     return present && reopened;
 }
@@ -167,7 +201,7 @@ bool shareNetworkPort(vr_master_ctx& port, Guest guest)
 
     bool present = true;
     if (guest == Guest::shell)
-        present = startShell(port, line, tioPtyFdGet(line.descriptor()), kNetworkShellName);
+        present = callerStays(port, startShell(port, line, tioPtyFdGet(line.descriptor()), kNetworkShellName));
     else
         runHostRelay(port);
 

@@ -2,6 +2,7 @@
 #include "foundation/support/guards.h"
 #include "foundation/system/link_stubs.h"
 #include "foundation/time/clock.h"
+#include "menus/screens/engine/dialogs.h"
 #include "menus/screens/screens.h"
 #include "menus/windows/access.h"
 #include "menus/windows/input.h"
@@ -27,6 +28,8 @@ constexpr int kValueColumn = 40;
 constexpr int kFirstRowInHalfWindow = 7;
 constexpr int kLastRow = 18;
 constexpr std::uint32_t kSettingTicks = 10;
+/// What `update` returns when the clock is only to be shown again.
+constexpr int kRedisplay = key::enter;
 
 // What the system log is told.
 constexpr int kDateSetAction = 2;
@@ -72,15 +75,28 @@ int editFields(vr_wcb* window, int row, const ClockFields& fields, ClockValues& 
     return key::enter;
 }
 
-/// What is not given runs on undisturbed.
-void setClock(vr_wcb* window, std::optional<Date> date, std::optional<Time> time)
+/// Tells the user why the clock was left as it is. Returns the event that follows the message.
+int reportNotSet(vr_wcb* window, int result)
 {
+    // A refused date is one that the calendar lacks; otherwise WIN could not take the setting.
+    if (result == win::kBadDate || result == win::kBadTime)
+        return report(window, text(Text::valueOutOfRange));
+    return report(window, formatText(Text::winWriteFailed, result));
+}
+
+/// What is not given runs on undisturbed. Only a setting that WIN took is recorded as the user's.
+int setClock(vr_wcb* window, std::optional<Date> date, std::optional<Time> time)
+{
+    int result = 0;
     {
         const PreemptionOff noTimePasses;
         stallIrigB = 1;
         const Moment now = currentMoment();
-        set_t(date.value_or(now.date), time.value_or(now.time), now.milliseconds);
+        result = set_t(date.value_or(now.date), time.value_or(now.time), now.milliseconds);
     }
+    if (result != 0)
+        return reportNotSet(window, result);
+
     win_userinfo user{};
     vr_get_userinfo(window, &user);
     if (date)
@@ -89,8 +105,10 @@ void setClock(vr_wcb* window, std::optional<Date> date, std::optional<Time> time
         syslog_logVelmorisAction(window->portName, &user, kTimeSetAction, time->word());
     // WIN's process, which sets the clock, is less urgent than this one.
     pauseWindow(window, kSettingTicks);
+    return kRedisplay;
 }
 
+/// Returns `key::redraw` for a full draw, `kRedisplay`, or a key that leaves the screen.
 int update(vr_wcb* window, int row)
 {
     if (!vr_access_check_32(window, true, kMenusApplication, Right::change, kClockRight))
@@ -101,16 +119,15 @@ int update(vr_wcb* window, int row)
     const bool isDate = row == kDateRow;
     ClockValues values = isDate ? ClockValues{now.date.year, now.date.month, now.date.day}
                                 : ClockValues{now.time.hour, now.time.minute, now.time.second};
-    const int key = editFields(window, row, isDate ? kDateFields : kTimeFields, values);
-    if (key != key::enter)
-        return key;
+    // A field left by another key drops the change, whatever that key was.
+    if (const int key = editFields(window, row, isDate ? kDateFields : kTimeFields, values); key != key::enter)
+        return key == key::redraw ? key::redraw : kRedisplay;
 
     const auto byte = [&values](std::size_t index) { return static_cast<std::uint8_t>(values[index]); };
     if (!isDate)
-        setClock(window, std::nullopt, Time{0, byte(0), byte(1), byte(2)});
-    else if (const Date date{static_cast<std::uint16_t>(values[0]), byte(1), byte(2)}; date.valid())
-        setClock(window, date, std::nullopt);
-    return key;
+        return setClock(window, std::nullopt, Time{0, byte(0), byte(1), byte(2)});
+    // The calendar is WIN's to check.
+    return setClock(window, Date{static_cast<std::uint16_t>(values[0]), byte(1), byte(2)}, std::nullopt);
 }
 
 void drawFrame(vr_wcb* window)
@@ -136,7 +153,11 @@ int q935_system_date_time(vr_wcb* window)
             continue;
         if (key == key::up || key == key::down)
             selectedRow = key == key::up ? kDateRow : kTimeRow;
-        if (key == key::redraw || (key == kUpdateKey && update(window, selectedRow) == key::redraw))
+        if (key == kUpdateKey)
+            key = update(window, selectedRow);
+        if (key::leavesScreen(key))
+            break;
+        if (key == key::redraw)
             drawFrame(window);
         showClock(window, currentMoment(), selectedRow);
     }

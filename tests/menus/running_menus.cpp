@@ -44,7 +44,7 @@ void RunningMenus::start(const std::vector<menus::vr_port_record>& ports, std::v
     fitMainBoardPorts();
     sio_init();
     startShell();
-    systemState() |= kStateActive;
+    systemState() |= kStateActive | moreState;
     J685_SynchPasswordFileAndTable();
     J685_Add_Password_File_Users();
     for (int partition = 0; partition < std::max(cfg_NodeCount, 1); ++partition)

@@ -41,6 +41,8 @@ protected:
     Board board;
     /// Has every right, and is logged out after 100 seconds.
     UserRecord user = userNamed("ann");
+    /// Added to the system's state before WIN starts.
+    std::uint32_t moreState = 0;
 };
 
 } // namespace korva::test

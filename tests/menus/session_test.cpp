@@ -1,5 +1,7 @@
+#include "foundation/config/partitions.h"
 #include "foundation/database/tables.h"
 #include "foundation/executive/partition.h"
+#include "foundation/time/clock.h"
 #include "menus/ports/status_line.h"
 #include "menus/windows/win_client.h"
 #include "os/memory.h"
@@ -190,6 +192,21 @@ TEST_F(Session, AUserWithoutTheRightsGetsNeitherTheShellNorTheClockNorAnApplicat
                                  "3",
                                  "There are no applications defined."}}),
                 Not(HasSubstr("KORV")));
+}
+
+TEST_F(Session, TheClockScreenSaysSoWhenWinCannotSetTheClock)
+{
+    // WIN has no process that sets the clock in service mode.
+    moreState = kStateServiceMode;
+    Peer terminal(1);
+    start({portRecord(1, "VLX0")});
+    logIn(terminal);
+    walk(terminal, {{"21", "TIME:"},
+                    {"\x15"
+                     "2031\r02\r28\r",
+                     "WIN Write Request Failed, win_status = 0x0003"},
+                    {" ", "TIME:"}});
+    EXPECT_NE(currentMoment().date.year, 2031);
 }
 
 TEST_F(Session, ApplicationsAreListedOnceInTheOrderOfTheirIds)

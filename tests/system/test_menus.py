@@ -22,6 +22,8 @@ from menus_terminal import (
     ssh_menus,
 )
 
+ALREADY_ACTIVE = "KORV Shell is already active. Cannot start another instance."
+
 
 @pytest.fixture(params=["serial", "ssh"])
 def terminal(request, ssh):
@@ -56,8 +58,8 @@ def set_the_clock(terminal):
     terminal.press("21", "System Date and Time").wait_for("TIME:")
     terminal.press(ctrl("U") + "2031\r02\r28\r", "2031/02/28", row=11)
     terminal.press(DOWN + ctrl("U") + "12\r00\r00\r", "31-02-28 12:0", row=1)
-    # The clock ignores 31 February, and the screen is left with the key behind it.
-    terminal.type(UP + ctrl("U") + "2031\r02\r31\r" + ctrl("T")).at_main_menu()
+    # The calendar has no 31 February, so the clock stays and the screen says so; the key that ends the message leaves.
+    terminal.press(UP + ctrl("U") + "2031\r02\r31\r", "VALUE OUT OF RANGE").type(ctrl("T")).at_main_menu()
     terminal.press("21", "DATE:    2031/02/28", row=11).type(ctrl("T")).at_main_menu()
 
 
@@ -83,6 +85,15 @@ def test_a_whole_session(terminal):
     visit_the_shell(terminal)
     run_the_applications_screen(terminal)
     terminal.log_out()
+
+
+def test_a_shell_held_elsewhere_is_refused_in_words_that_stay_until_a_key(terminal, ssh):
+    holder = ssh.shell("service")
+    terminal.press("2", "System Functions Menu").type("3")
+    refusal = (ALREADY_ACTIVE, "Press any key to continue")
+    terminal.wait_until(lambda: all(text in str(terminal) for text in refusal), "the refusal")
+    terminal.press(" ", "System Functions Menu").wait_for_selection("SHELL")
+    assert "Maintenance" in holder.command("ac").output
 
 
 def wait_for_the_session_to_end(console, window):

@@ -130,6 +130,16 @@ TEST_F(WinClock, IsShiftedByTheAdjustCommand)
     EXPECT_EQ(client.takeHeard().at(0).as<win_time_change>().userWord, 77U);
 }
 
+TEST_F(WinClock, AnAdjustmentThatTheClockCannotTakeIsRefusedAndNotAnnounced)
+{
+    _set_t({1970, 1, 2}, {0, 0, 0, 1}, 0);
+    // The day back would be taken, but the five seconds after it would reach before the clock's first day.
+    win_time_change change{.milliseconds = -5000, .dateChange = {0, 0, 255}};
+    EXPECT_EQ(client.write(0x38_code, change), 0x2800);
+    EXPECT_EQ(currentMoment().date, (Date{1970, 1, 2}));
+    EXPECT_THAT(client.takeHeard(), IsEmpty());
+}
+
 TEST(WinMeter, KeepsTheLargestAndTheSum)
 {
     win_meter meter{};

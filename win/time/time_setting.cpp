@@ -67,6 +67,16 @@ std::optional<win_time_change> setClock(win_set_time_request request)
     return win_time_change{correction, date_diff(now.date, request.date), now.time};
 }
 
+/// The new date and the shift are set at once, so that a shift that the clock cannot take leaves the date alone too.
+p2vStatus adjustClock(const win_time_change& change)
+{
+    const InterruptsOff sameInstant;
+    const Moment now = currentMoment();
+    const Date date = change.dateChange != Date{} ? date_adjust(now.date, change.dateChange) : now.date;
+    const Moment wanted = Moment{date, now.time, now.milliseconds}.shifted(change.milliseconds);
+    return wanted == now ? p2vStatus::ok : _set_t(wanted.date, wanted.time, wanted.milliseconds);
+}
+
 } // namespace
 
 bool Q926_good_delta(std::int32_t milliseconds)
@@ -127,10 +137,8 @@ win_result win_adjust_time(win_handle& handle, win_code, win_time_change& change
     if (node.local.serviceMode != 0)
         return kInServiceMode;
 
-    if (change.dateChange != Date{} &&
-        _set_t(date_adjust(now.date, change.dateChange), now.time, now.milliseconds) != p2vStatus::ok)
+    if (adjustClock(change) != p2vStatus::ok)
         return kBadArguments;
-    time_adjust(change.milliseconds);
     return win_send_event(node, kTimeSetEvent, &change);
 }
 
