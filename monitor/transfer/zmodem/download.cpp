@@ -119,7 +119,7 @@ public:
             return;
         os::tyMonitorTrapSet(CAN);
         os::ioctl(fd_, os::kFioWflush);
-        os::ioctl(fd_, os::kFioSetOptions, options_ & ~os::kOptMonTrap);
+        os::ioctl(fd_, os::kFioSetOptions, options_ & ~(os::kOptMonTrap | os::kOptAbort));
     }
 
 private:
