@@ -72,6 +72,8 @@ TEST_F(FileReception, ATransferThatBreaksOffIsCancelledAndLogged)
         session.terminal().type(ending);
         session.terminal().expect(std::string(10, '\x18'));
         EXPECT_EQ(session.finish().value, 0);
+        // The sender started it, and whoever goes on working at the console keeps the control keys.
+        EXPECT_EQ(os::ioctl(session.terminal().fd(), os::kFioGetOptions), os::kOptTerminal & ~os::kOptEcho & ~0x10);
         const std::string log = session.run("el").output;
         EXPECT_THAT(log, HasSubstr(logged));
         EXPECT_THAT(log, HasSubstr("ZModem: Download failed"));
