@@ -44,7 +44,7 @@ def main():
         finally:
             board.close()
         theirs = min(to_lrzsz(image, board.directory) for _ in range(ROUNDS))
-    return measure.report("receiving 8 MB by ZMODEM", ours, "lrzsz's rz", theirs, 2.0)
+    return measure.report("receiving 8 MB by ZMODEM", ours, "lrzsz's rz", theirs, 1.5)
 
 
 sys.exit(0 if main() else 1)

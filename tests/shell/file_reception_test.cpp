@@ -1,3 +1,4 @@
+#include "os/tty.h"
 #include "tests/support/board.h"
 #include "tests/support/configuration.h"
 #include "tests/support/kernel.h"
@@ -51,6 +52,10 @@ TEST_F(FileReception, NobodySendsAndThePromptReturnsAfterTwentySeconds)
 {
     test::ShellSession session;
     EXPECT_NEAR(test::ticksTakenBy([&] { session.run("rz /m2000 /c5"); }), 20'100, 100);
+    // The console keeps the options it had, but for the monitor trap (0x10) and the control keys (0x20).
+    constexpr int kMonitorTrapAndControlKeys = 0x30;
+    EXPECT_EQ(os::ioctl(session.terminal().fd(), os::kFioGetOptions),
+              os::kOptTerminal & ~os::kOptEcho & ~kMonitorTrapAndControlKeys);
     EXPECT_EQ(session.run("ac").value, 2);
 }
 
@@ -67,6 +72,8 @@ TEST_F(FileReception, ATransferThatBreaksOffIsCancelledAndLogged)
         session.terminal().type(ending);
         session.terminal().expect(std::string(10, '\x18'));
         EXPECT_EQ(session.finish().value, 0);
+        // The sender started it, and whoever goes on working at the console keeps the control keys.
+        EXPECT_EQ(os::ioctl(session.terminal().fd(), os::kFioGetOptions), os::kOptTerminal & ~os::kOptEcho & ~0x10);
         const std::string log = session.run("el").output;
         EXPECT_THAT(log, HasSubstr(logged));
         EXPECT_THAT(log, HasSubstr("ZModem: Download failed"));

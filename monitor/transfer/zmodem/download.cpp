@@ -97,8 +97,11 @@ bool rzHookFunc(int, char character)
 /// While it exists no byte is a control key, but for XON and XOFF, which the protocol keeps clear of.
 class TransparentPort : Pinned {
 public:
-    TransparentPort(int fd, bool ownTerminal)
-        : fd_(fd), ownTerminal_(ownTerminal), options_(os::ioctl(fd, os::kFioGetOptions))
+    /// A transfer that a person started leaves the console without its control keys. One that the sender started
+    /// leaves them as they were, for whoever goes on working there.
+    TransparentPort(int fd, bool ownTerminal, bool local)
+        : fd_(fd), ownTerminal_(ownTerminal), options_(os::ioctl(fd, os::kFioGetOptions)),
+          dropped_(os::kOptMonTrap | (local ? os::kOptAbort : 0))
     {
         os::ioctl(fd_, os::kFioSetOptions, os::kOptTandem);
         // What came so far has been through the line editor. The sender repeats it on our ZRINIT.
@@ -119,13 +122,14 @@ public:
             return;
         os::tyMonitorTrapSet(CAN);
         os::ioctl(fd_, os::kFioWflush);
-        os::ioctl(fd_, os::kFioSetOptions, options_ & ~os::kOptMonTrap);
+        os::ioctl(fd_, os::kFioSetOptions, options_ & ~dropped_);
     }
 
 private:
     int fd_;
     bool ownTerminal_;
     int options_;
+    int dropped_;
 };
 
 /// Lets the rest of what the sender has under way pass, so that none of it is taken for a command.
@@ -158,7 +162,7 @@ void transfer(int fd, const Options& options)
         os::taskDelay(kSettleTicks);
     }
 
-    const TransparentPort transparent(fd, !options.port);
+    const TransparentPort transparent(fd, !options.port, options.local);
     PortReader port(fd);
     if (!port) {
         os::puts("RZ: unable to spawn read thread");

@@ -9,8 +9,12 @@ namespace korva::zmodem {
 namespace {
 
 constexpr int kCharacterTimeoutTicks = 2000;
-/// How long the input may pause before what is held back goes out.
-constexpr int kHoldingTicks = 1;
+/// How long the input may pause before what is held back goes out. Far longer than the hiccups of a sender that
+/// streams: it takes what comes between its subpackets for noise, and after a few such it stops after every
+/// subpacket to wait for our acknowledgement. A sender that a stray XOFF has stopped still hears from us soon.
+constexpr int kHoldingTicks = 100;
+/// So that a long stream, too, is told of its XONs in the course of it.
+constexpr std::size_t kMostHeld = 1024;
 constexpr char kAttentionBreak = '\xDD';
 constexpr char kAttentionPause = '\xDE';
 constexpr char kAttentionSigns[] = {kAttentionBreak, kAttentionPause, '\0'};
@@ -108,6 +112,13 @@ void ReceiverLink::J697_Zmodem_Sxhexhdr(FrameType type, Header fields)
     if (verbose_)
         _kernel_error_log_fmt("ZModem: hdrtype(%s) long(0x%x)", frameName(type), fields.position());
     J697_Zmodem_Putstr(hexHeader(type, fields));
+}
+
+void ReceiverLink::writeSoon(char character)
+{
+    held_ += character;
+    if (held_.size() >= kMostHeld)
+        sendHeld();
 }
 
 void ReceiverLink::J697_Zmodem_Write(std::string_view characters)

@@ -25,9 +25,9 @@ public:
     /// In one write, behind what is held.
     void J697_Zmodem_Write(std::string_view characters);
     void J697_Zmodem_Write(char character) { J697_Zmodem_Write({&character, 1}); }
-    /// Holds the character back until the next write, or until the input pauses: so that the XONs of a run of
-    /// subpackets share one write.
-    void writeSoon(char character) { held_ += character; }
+    /// Holds the character back until the next write, until the input pauses or until many are held: so that the
+    /// XONs of a run of subpackets share one write.
+    void writeSoon(char character);
     /// With the pauses that an attention string may ask for, and without its breaks.
     void J697_Zmodem_Putstr(std::string_view text);
 

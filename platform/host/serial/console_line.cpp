@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utility>
 
@@ -40,6 +41,21 @@ int withoutBlocking(int fd, int access)
 int consoleInput()
 {
     return isatty(STDIN_FILENO) != 0 ? withoutBlocking(STDIN_FILENO, O_RDONLY) : STDIN_FILENO;
+}
+
+/// A program on the far end of the host's terminal may set it up as it likes: one that sends files asks for flow
+/// control, which the host would then apply to what it sends us, taking XON and XOFF out and looking at every byte
+/// on their account. The line has to stay a plain wire: the board's own terminal does the rest.
+void keepHostTerminalRaw()
+{
+    termios settings{};
+    if (tcgetattr(STDIN_FILENO, &settings) != 0)
+        return;
+    termios raw = settings;
+    cfmakeraw(&raw);
+    if (raw.c_iflag != settings.c_iflag || raw.c_oflag != settings.c_oflag || raw.c_cflag != settings.c_cflag ||
+        raw.c_lflag != settings.c_lflag)
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
 bool isBinary(char byte)
@@ -82,6 +98,8 @@ public:
 private:
     void arrived(std::string_view bytes) override
     {
+        if (hostTerminal_)
+            keepHostTerminalRaw();
         if (attended_ && options_.fast)
             patience_.start(kMostSkippedTicks, [this] { keepPace(); });
         if (isPowerOffKey(bytes) && options_.powerOff)
@@ -116,6 +134,7 @@ private:
     }
 
     ConsoleOptions options_;
+    bool hostTerminal_ = isatty(STDIN_FILENO) != 0;
     bool attended_ = false;
     std::string recentOutput_;
     WallClock::time_point transferUntil_;

@@ -98,17 +98,33 @@ std::size_t Terminal::receive(std::string_view bytes)
 std::size_t Terminal::receiveKeys(std::string_view keys)
 {
     std::size_t taken = 0;
-    for (; taken < keys.size() && input_.size() < inputCapacity_; ++taken) {
-        const char key = keys[taken];
-        if (protocolHook_ && protocolHook_(protocolArgument_, key))
+    while (taken < keys.size() && input_.size() < inputCapacity_) {
+        const std::string_view room = keys.substr(taken, inputCapacity_ - input_.size());
+        if (const std::size_t run = receivePlainKeys(room); run > 0) {
+            taken += run;
             continue;
-        if (passesUnchanged(key)) {
-            input_ += key;
-            ready_ = input_.size();
-        } else {
-            receiveKey(key);
         }
+        ++taken;
+        if (!protocolHook_ || !protocolHook_(protocolArgument_, room.front()))
+            receiveKey(room.front());
     }
+    return taken;
+}
+
+std::size_t Terminal::receivePlainKeys(std::string_view keys)
+{
+    // Written in place, since a run of raw input may be long.
+    const std::size_t start = input_.size();
+    input_.resize(start + keys.size());
+    std::size_t end = start;
+    std::size_t taken = 0;
+    for (; taken < keys.size() && passesUnchanged(keys[taken]); ++taken) {
+        if (!protocolHook_ || !protocolHook_(protocolArgument_, keys[taken]))
+            input_[end++] = keys[taken];
+    }
+    input_.resize(end);
+    if (end > start)
+        ready_ = end;
     return taken;
 }
 

@@ -81,6 +81,9 @@ private:
     [[nodiscard]] bool has(int option) const { return (options_ & option) != 0; }
     /// As many as there is room for. Returns how many.
     std::size_t receiveKeys(std::string_view keys);
+    /// The keys up to the first that is more than input, as one run. The protocol hook still sees each one first;
+    /// should it change the options, that counts from the next run on.
+    std::size_t receivePlainKeys(std::string_view keys);
     /// Whether the key, once past the protocol hook, only joins the input: so that raw input takes no detour.
     [[nodiscard]] bool passesUnchanged(char key) const;
     /// After the protocol hook.
