@@ -21,6 +21,19 @@ constexpr char kRsaFile[] = "/ram/pkey_db/default_rsa";
 constexpr char kDsaFile[] = "/ram/pkey_db/default_dsa";
 constexpr char kTwoNetworkPorts[] = "table Q935_CFG size=296\nfield port u16\nrecord 35\nrecord 36\nrecord 37";
 
+using RsaRecord = std::array<std::uint8_t, 500>;
+
+/// The RAM disk is empty after a reset: the keys must come back from their tables as they were.
+void expectKeysBackAfterLosingThem(const std::string& rsa, const std::string& dsa)
+{
+    std::filesystem::remove_all(hostPath("/ram/pkey_db"));
+    restartConfiguration();
+    EXPECT_EQ(korvaRecoverSSHKeyFile(kRestoreRsaKey), 0);
+    EXPECT_EQ(korvaRecoverSSHKeyFile(kRestoreDsaKey), 0);
+    EXPECT_EQ(fileContent(kRsaFile), rsa);
+    EXPECT_EQ(fileContent(kDsaFile), dsa);
+}
+
 TEST(HostKeys, ComeBackFromTheirTablesOntoAnEmptyRamDisk)
 {
     const Board board;
@@ -30,18 +43,12 @@ TEST(HostKeys, ComeBackFromTheirTablesOntoAnEmptyRamDisk)
     putFile(kDsaFile, "dsa key");
     ASSERT_EQ(CheckifSSHKeyTableisAvailable(), 0);
 
-    using RsaRecord = std::array<std::uint8_t, 500>;
     const auto records = tableRecords<RsaRecord>("SSH_RSAS");
     ASSERT_EQ(records.size(), 3U);
     EXPECT_THAT(std::span(records[0]).first(3), testing::ElementsAre(0x03, 0xE7, 'r'));
     EXPECT_EQ(tableContent("SSH_DSAS").size(), 9U);
 
-    std::filesystem::remove_all(hostPath("/ram/pkey_db"));
-    restartConfiguration();
-    EXPECT_EQ(korvaRecoverSSHKeyFile(kRestoreRsaKey), 0);
-    EXPECT_EQ(korvaRecoverSSHKeyFile(kRestoreDsaKey), 0);
-    EXPECT_EQ(fileContent(kRsaFile), rsa);
-    EXPECT_EQ(fileContent(kDsaFile), "dsa key");
+    expectKeysBackAfterLosingThem(rsa, "dsa key");
     EXPECT_EQ(SyncSSHKeyTablewithActiveCCU(), 0);
     EXPECT_EQ(korvaRecoverSSHKeyFile(4), 4);
 }
@@ -81,18 +88,12 @@ TEST(HostKeys, AKeyOfMoreBitsOutgrowsItsTablesAndStillComesBack)
     putFile(kRsaFile, rsa);
     putFile(kDsaFile, "longer dsa");
     EXPECT_EQ(outputOf([] { EXPECT_EQ(CheckifSSHKeyTableisAvailable(), 0); }), "");
-    using RsaRecord = std::array<std::uint8_t, 500>;
     const auto records = tableRecords<RsaRecord>("SSH_RSAS");
     ASSERT_EQ(records.size(), 7U);
     EXPECT_THAT(std::span(records[0]).first(3), testing::ElementsAre(0x0C, 0x80, 'n'));
     EXPECT_EQ(tableContent("SSH_DSAS").size(), 12U);
 
-    std::filesystem::remove_all(hostPath("/ram/pkey_db"));
-    restartConfiguration();
-    EXPECT_EQ(korvaRecoverSSHKeyFile(kRestoreRsaKey), 0);
-    EXPECT_EQ(korvaRecoverSSHKeyFile(kRestoreDsaKey), 0);
-    EXPECT_EQ(fileContent(kRsaFile), rsa);
-    EXPECT_EQ(fileContent(kDsaFile), "longer dsa");
+    expectKeysBackAfterLosingThem(rsa, "longer dsa");
 }
 
 TEST(Ssh, TheMenusAreServedOnlyOnAnActiveController)
