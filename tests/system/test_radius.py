@@ -1,5 +1,8 @@
+import hashlib
 import shutil
 import socket
+import struct
+import threading
 
 import pexpect
 import pytest
@@ -68,6 +71,44 @@ def silent_server():
         yield server
 
 
+class Forger:
+    """Answers every request with the Access-Accepts for Read/Write that `replies` names, in turn: signed with
+    the secret, with another one, with zeros, for another request, or cut short."""
+
+    ROLE = struct.pack(">BBIBBI", 26, 12, 7394, 1, 6, 3)
+
+    def __init__(self, server):
+        self.server = server
+        self.replies = []
+        self.requests = 0
+        threading.Thread(target=self._answer, daemon=True).start()
+
+    def _answer(self):
+        while True:
+            try:
+                request, sender = self.server.recvfrom(4096)
+            except OSError:
+                return
+            self.requests += 1
+            for reply in self.replies:
+                self.server.sendto(self._forge(reply, request), sender)
+
+    def _forge(self, reply, request):
+        identifier = (request[1] + (reply == "other request")) % 256
+        header = struct.pack(">BBH", 2, identifier, 20 + len(self.ROLE))
+        secret = {"secret": SECRET, "other request": SECRET, "cut short": SECRET, "another": "another"}.get(reply)
+        authenticator = bytes(16)
+        if secret:
+            authenticator = hashlib.md5(header + request[4:20] + self.ROLE + secret.encode()).digest()
+        packet = header + authenticator + self.ROLE
+        return packet[:-1] if reply == "cut short" else packet
+
+
+@pytest.fixture
+def forger(silent_server):
+    return Forger(silent_server)
+
+
 @pytest.fixture
 def freeradius(tmp_path):
     """The port of a FreeRADIUS that knows `USERS`."""
@@ -106,6 +147,24 @@ def test_the_servers_role_gives_the_level(ssh, freeradius):
 
 def test_a_server_with_another_secret_admits_nobody(ssh, freeradius):
     assert power_on(ssh, freeradius, secret="another").access_level("ada", PASSWORD) is None
+
+
+@pytest.mark.parametrize(
+    "replies, level",
+    [
+        (["zeros"], None),
+        (["another"], None),
+        (["other request"], None),
+        (["cut short"], None),
+        (["zeros", "another", "secret"], "Read/Write"),
+        (["secret"], "Read/Write"),
+    ],
+    ids=lambda value: "+".join(value) if isinstance(value, list) else str(value),
+)
+def test_only_a_reply_signed_with_the_secret_counts(ssh, forger, replies, level):
+    forger.replies = replies
+    assert power_on(ssh, forger.server.getsockname()[1]).access_level("nobody-known", PASSWORD) == level
+    assert forger.requests == 1
 
 
 def test_local_passwords_count_only_while_the_window_is_open(ssh, freeradius):

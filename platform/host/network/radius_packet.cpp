@@ -1,0 +1,125 @@
+#include "platform/host/network/radius_packet.h"
+
+#include <boost/endian/arithmetic.hpp>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace host {
+namespace {
+
+constexpr std::uint8_t kUserName = 1;
+constexpr std::uint8_t kUserPassword = 2;
+constexpr std::uint8_t kNasIpAddress = 4;
+constexpr std::uint8_t kNasIpv6Address = 95;
+constexpr std::size_t kLongestValue = 253;
+constexpr std::size_t kLongestPassword = 128;
+constexpr std::size_t kLongestPacket = 4096;
+
+struct Header {
+    std::uint8_t code;
+    std::uint8_t identifier;
+    boost::endian::big_uint16_t length;
+    Authenticator authenticator;
+};
+static_assert(sizeof(Header) == 20);
+
+using Digest = Authenticator;
+
+/// MD5 over the pieces in turn.
+Digest md5Of(std::initializer_list<std::span<const std::uint8_t>> pieces)
+{
+    Digest digest{};
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    bool done = context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1;
+    for (const auto piece : pieces)
+        done = done && EVP_DigestUpdate(context.get(), piece.data(), piece.size()) == 1;
+    unsigned size = 0;
+    done = done && EVP_DigestFinal_ex(context.get(), digest.data(), &size) == 1;
+    // A digest that could not be made must not match anything: the caller compares it with what came.
+    if (!done)
+        RAND_bytes(digest.data(), static_cast<int>(digest.size()));
+    return digest;
+}
+
+std::span<const std::uint8_t> bytesOf(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+bool append(std::vector<std::uint8_t>& packet, std::uint8_t type, std::span<const std::uint8_t> value)
+{
+    if (value.empty() || value.size() > kLongestValue)
+        return false;
+    packet.push_back(type);
+    packet.push_back(static_cast<std::uint8_t>(2 + value.size()));
+    packet.insert(packet.end(), value.begin(), value.end());
+    return true;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> hiddenPassword(std::string_view password, std::string_view secret,
+                                         const Authenticator& requestAuthenticator)
+{
+    const std::size_t blocks = std::max<std::size_t>(1, (password.size() + 15) / 16);
+    std::vector<std::uint8_t> hidden(blocks * 16, 0);
+    std::copy(password.begin(), password.end(), hidden.begin());
+    std::span<const std::uint8_t> previous = requestAuthenticator;
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const Digest mask = md5Of({bytesOf(secret), previous});
+        const std::span<std::uint8_t> piece(&hidden[block * 16], 16);
+        for (std::size_t i = 0; i < piece.size(); ++i)
+            piece[i] ^= mask[i];
+        previous = piece;
+    }
+    return hidden;
+}
+
+std::optional<RadiusRequest> accessRequest(std::string_view name, std::string_view password, std::string_view secret,
+                                           NasAddress nas)
+{
+    RadiusRequest request{};
+    std::uint8_t random[1 + sizeof request.authenticator];
+    if (password.size() > kLongestPassword || RAND_bytes(random, sizeof random) != 1)
+        return std::nullopt;
+    request.identifier = random[0];
+    std::memcpy(request.authenticator.data(), &random[1], request.authenticator.size());
+
+    auto& packet = request.bytes;
+    packet.resize(sizeof(Header));
+    const std::uint8_t nasType = nas.size() == 16 ? kNasIpv6Address : kNasIpAddress;
+    if (!append(packet, kUserName, bytesOf(name)) ||
+        !append(packet, kUserPassword, hiddenPassword(password, secret, request.authenticator)) ||
+        !append(packet, nasType, nas))
+        return std::nullopt;
+    const Header header{kAccessRequest, request.identifier, static_cast<std::uint16_t>(packet.size()),
+                        request.authenticator};
+    std::memcpy(packet.data(), &header, sizeof header);
+    return request;
+}
+
+std::optional<RadiusReply> verifiedReply(std::span<const std::uint8_t> datagram, const RadiusRequest& request,
+                                         std::string_view secret)
+{
+    Header header;
+    if (datagram.size() < sizeof header)
+        return std::nullopt;
+    std::memcpy(&header, datagram.data(), sizeof header);
+    const std::size_t length = header.length;
+    if (length < sizeof header || length > datagram.size() || length > kLongestPacket ||
+        header.identifier != request.identifier)
+        return std::nullopt;
+
+    const auto attributes = datagram.subspan(sizeof header, length - sizeof header);
+    const Digest expected = md5Of({datagram.first(4), request.authenticator, attributes, bytesOf(secret)});
+    if (CRYPTO_memcmp(expected.data(), header.authenticator.data(), expected.size()) != 0)
+        return std::nullopt;
+    return RadiusReply{header.code, attributes};
+}
+
+} // namespace host
