@@ -57,8 +57,8 @@ win_result win_write(win_handle* handle, win_code code, void* data);
 /// As `win_write`, on behalf of that user.
 win_result win_write_ui(win_handle* handle, win_code code, void* data, win_userinfo* user);
 
-/// Puts the pending command aside with two words of the owner's, or makes the oldest held one pending again and gives
-/// its words back (`kNothingThere` when there is none).
+/// Puts the pending command aside with two words of the owner's (`kBadArguments` when none is pending), or makes the
+/// oldest held one pending again and gives its words back (`kNothingThere` when there is none).
 win_result win_ack_hold(win_handle* handle, win::Hold operation, std::uint32_t* wordA, std::uint32_t* wordB);
 
 /// Has a callback hear the changes of some points in their poster's task, before any other handler. For digital and

@@ -100,6 +100,34 @@ TEST(WinRead, HeldCommandsComeBackInOrderAndReachTheirOwnSenders)
     EXPECT_THAT(answersTo(second), ElementsAre(Answer{0x1662_code, {2}}));
 }
 
+TEST(WinHold, OnlyAPendingCommandCanBePutAside)
+{
+    startWin(twoOwners());
+    WinClient owner(Kind::dca), client;
+    const std::uint32_t before = heapInUse();
+    win_do_request entry = pulse(1);
+    win_output_command command{.list = &entry};
+    client.write(kOperate, command);
+    EXPECT_EQ(command.replyCount, 1);
+
+    owner.run([&](win_handle& handle) {
+        win_code code{};
+        void* data = nullptr;
+        std::uint32_t wordA = 0, wordB = 0;
+        EXPECT_EQ(win_ack_hold(&handle, win::Hold::hold, &wordA, &wordB), 0x2800) << "before any command";
+        ASSERT_EQ(win_read(&handle, win::kPoll, &code, &data), 0);
+        EXPECT_EQ(win_ack_hold(&handle, win::Hold::hold, &wordA, &wordB), 0);
+        EXPECT_EQ(win_ack_hold(&handle, win::Hold::hold, &wordA, &wordB), 0x2800) << "once it is aside";
+        EXPECT_EQ(win_ack_hold(&handle, win::Hold::resume, &wordA, &wordB), 0);
+        EXPECT_EQ(win_write(&handle, win::ack(code), data), 0);
+        EXPECT_EQ(win_ack_hold(&handle, win::Hold::hold, &wordA, &wordB), 0x2800) << "once it is answered";
+        EXPECT_EQ(win_ack_hold(&handle, win::Hold::resume, &wordA, &wordB), 0x0680);
+        EXPECT_EQ(win_write(&handle, win::ack(code), data), 0x0302);
+    });
+    EXPECT_THAT(answersTo(client), ElementsAre(Answer{0x1562_code, {1}}));
+    EXPECT_EQ(heapInUse(), before);
+}
+
 TEST(WinRead, AnOwnerThatCommandsDoesNotMistakeTheAnswerForACommand)
 {
     startWin(twoOwners());

@@ -27,6 +27,10 @@ void makePending(win_handle& handle, p2vName name, std::uint16_t node, std::uint
 
 win_result hold(win_handle& handle, std::uint32_t wordA, std::uint32_t wordB)
 {
+    // The originator's fields outlive their command: held without one, they would bring back a requester that has
+    // had its answer, or nobody.
+    if (!handle.pending())
+        return kBadArguments;
     auto* held = allocate<win_held_command>();
     if (!held)
         return kNoMemory;
