@@ -188,6 +188,28 @@ def test_earlier_output_is_replaced(windows, container, firmware, tmp_path, endi
     assert contents(tmp_path) == contents(firmware.parent)
 
 
+def path_of_length(folder, length, part, ending=""):
+    """A path below `folder` of `length` characters as Windows counts them, made of folders named `part`."""
+
+    def room(path):
+        return length - len(windows_path(path)) - 1 - len(ending)
+
+    while room(folder) > len(part) + 1:
+        folder /= part
+    folder.mkdir(parents=True, exist_ok=True)
+    path = folder / ((part * 2)[: room(folder)] + ending)
+    assert len(windows_path(path).encode("utf-16-le")) == 2 * length
+    return path
+
+
+@pytest.mark.parametrize("part, length", [("d" * 50, 320), ("ファームウェア" * 6, 315), ("d" * 200, 1000)])
+def test_folder_of_any_length(windows, container, firmware, tmp_path, part, length):
+    folder = path_of_length(tmp_path, length, part)
+    folder.mkdir()
+    assert windows.parvistel("/Extract", container, folder) == 0
+    assert contents(folder) == contents(firmware.parent)
+
+
 @pytest.mark.parametrize("folder_name", ["Firmware", "New Firmware"])
 def test_quoted_folder_may_end_with_a_backslash(windows, container, firmware, tmp_path, folder_name):
     folder = tmp_path / folder_name
