@@ -68,16 +68,18 @@ bool fill(HANDLE file, std::span<const std::byte> contents)
 
 bool writeOutputFile(const std::wstring& folder, const std::wstring& name, std::span<const std::byte> contents)
 {
-    if (!isFileName(name))
+    // Windows looks a folder up without the blanks and dots at its end, but keeps them in a name joined to it.
+    const std::wstring place = fullPath(folder);
+    if (!isFileName(name) || place.empty())
         return false;
 
-    Temporary temporary = createTemporary(folder);
+    Temporary temporary = createTemporary(place);
     if (!temporary.file)
         return false;
 
     const bool filled = fill(temporary.file.get(), contents);
     temporary.file.reset(); // An open file cannot be renamed.
-    const std::wstring output = pathInFolder(folder, name);
+    const std::wstring output = pathInFolder(place, name);
     if (filled && MoveFileExW(temporary.path.c_str(), output.c_str(), MOVEFILE_REPLACE_EXISTING))
         return true;
 

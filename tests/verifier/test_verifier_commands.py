@@ -181,8 +181,9 @@ def test_paths_outside_ascii(windows, container, firmware, tmp_path):
     assert contents(folder) == contents(firmware.parent)
 
 
-@pytest.mark.parametrize("ending", ["", "\\", "/"])
-def test_earlier_output_is_replaced(windows, container, firmware, tmp_path, ending):
+# Windows drops the blanks and dots at the end of a folder's name, but not a separator.
+@pytest.mark.parametrize("ending", ["", "\\", "/", " ", "  ", ".", ". .", "\\."])
+def test_earlier_output_is_replaced_however_the_folder_ends(windows, container, firmware, tmp_path, ending):
     (tmp_path / firmware.name).write_bytes(b"longer than the new file" * 1000)
     assert windows.parvistel("/Extract", container, windows_path(tmp_path) + ending) == 0
     assert contents(tmp_path) == contents(firmware.parent)
