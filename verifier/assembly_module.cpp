@@ -78,6 +78,11 @@ std::wstring exactNameForLoader(const std::wstring& path)
 
 } // namespace
 
+bool fitsTheLoader(const std::wstring& path)
+{
+    return fullPath(path).size() < MAX_PATH;
+}
+
 TAssemblyModule::TAssemblyModule(std::wstring AExeFile, bool AAutoLoad) : FAssemblyFile(std::move(AExeFile))
 {
     if (AAutoLoad)

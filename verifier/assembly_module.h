@@ -13,6 +13,10 @@ namespace ResourceUtils {
 
 enum class TAssemblyModuleOption { moAutoLoad };
 
+/// Whether Windows will load a file under this name at all: it refuses a full path of MAX_PATH characters or more,
+/// even where it lets other calls open the file.
+[[nodiscard]] bool fitsTheLoader(const std::wstring& path);
+
 /// A container, opened as data: none of its code ever runs. Signatures are not this class's concern.
 /// docs/verifier.md describes the format.
 class TAssemblyModule {

@@ -73,8 +73,9 @@ struct Verdict {
 
 Verdict verify(const std::wstring& path)
 {
+    // A file that Windows will not load cannot be extracted, so it is no container to either command.
     Verdict verdict;
-    if (isBlank(path) || !fileExists(path))
+    if (isBlank(path) || !fileExists(path) || !ResourceUtils::fitsTheLoader(path))
         return verdict;
 
     const Hourglass busy;

@@ -36,27 +36,54 @@ bool isFileName(std::wstring_view name)
     return !meansFolder && !cutShort && !isDeviceName(name);
 }
 
-bool fill(const std::wstring& path, std::span<const std::byte> contents)
+/// A new file, open for this caller alone, that the output is written to before it takes the output's name.
+struct Temporary {
+    std::wstring path;
+    File file;
+};
+
+/// Creates an empty file of a name that nothing in the folder has yet; no file on failure.
+/// Windows' own call for this fills a buffer of MAX_PATH characters, and runs past its end in a longer folder.
+Temporary createTemporary(const std::wstring& folder)
 {
-    const File file = openForWriting(path);
+    constexpr unsigned kNames = 0x10000;
+    const unsigned first = GetTickCount() ^ GetCurrentProcessId();
+    for (unsigned tried = 0; tried < kNames; ++tried) {
+        Temporary temporary{pathInFolder(folder, L"pv" + std::to_wstring((first + tried) % kNames) + L".tmp"), {}};
+        temporary.file = createForWriting(temporary.path);
+        if (temporary.file || (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS))
+            return temporary;
+    }
+    return {};
+}
+
+bool fill(HANDLE file, std::span<const std::byte> contents)
+{
     DWORD written = 0;
-    return file && WriteFile(file.get(), contents.data(), contents.size(), &written, nullptr) &&
-           written == contents.size() && FlushFileBuffers(file.get());
+    return WriteFile(file, contents.data(), contents.size(), &written, nullptr) && written == contents.size() &&
+           FlushFileBuffers(file);
 }
 
 } // namespace
 
 bool writeOutputFile(const std::wstring& folder, const std::wstring& name, std::span<const std::byte> contents)
 {
-    wchar_t temporary[MAX_PATH];
-    if (!isFileName(name) || !GetTempFileNameW(pathInFolder(folder, L"").c_str(), L"pv", 0, temporary))
+    // Windows looks a folder up without the blanks and dots at its end, but keeps them in a name joined to it.
+    const std::wstring place = fullPath(folder);
+    if (!isFileName(name) || place.empty())
         return false;
 
-    const std::wstring output = pathInFolder(folder, name);
-    if (fill(temporary, contents) && MoveFileExW(temporary, output.c_str(), MOVEFILE_REPLACE_EXISTING))
+    Temporary temporary = createTemporary(place);
+    if (!temporary.file)
+        return false;
+
+    const bool filled = fill(temporary.file.get(), contents);
+    temporary.file.reset(); // An open file cannot be renamed.
+    const std::wstring output = pathInFolder(place, name);
+    if (filled && MoveFileExW(temporary.path.c_str(), output.c_str(), MOVEFILE_REPLACE_EXISTING))
         return true;
 
-    DeleteFileW(temporary);
+    DeleteFileW(temporary.path.c_str());
     return false;
 }
 

@@ -2,9 +2,9 @@
 
 namespace {
 
-File openExisting(const std::wstring& path, DWORD access, DWORD sharing, DWORD flags)
+File open(const std::wstring& path, DWORD access, DWORD sharing, DWORD disposition, DWORD flags)
 {
-    const HANDLE file = CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, flags, nullptr);
+    const HANDLE file = CreateFileW(path.c_str(), access, sharing, nullptr, disposition, flags, nullptr);
     return File(file == INVALID_HANDLE_VALUE ? nullptr : file);
 }
 
@@ -22,12 +22,17 @@ std::wstring systemErrorText(DWORD code)
 
 File openForReading(const std::wstring& path)
 {
-    return openExisting(path, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_RANDOM_ACCESS);
+    return open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS);
 }
 
 File openForWriting(const std::wstring& path)
 {
-    return openExisting(path, GENERIC_WRITE, 0, FILE_ATTRIBUTE_NORMAL);
+    return open(path, GENERIC_WRITE, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+}
+
+File createForWriting(const std::wstring& path)
+{
+    return open(path, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
 }
 
 bool fileExists(const std::wstring& path)

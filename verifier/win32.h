@@ -33,6 +33,9 @@ using File = Owned<HANDLE, CloseHandle>;
 /// Opens an existing file for this caller alone; null on failure.
 [[nodiscard]] File openForWriting(const std::wstring& path);
 
+/// Creates a file that does not exist yet, open for this caller alone; null on failure, with the cause in GetLastError.
+[[nodiscard]] File createForWriting(const std::wstring& path);
+
 [[nodiscard]] bool fileExists(const std::wstring& path);
 [[nodiscard]] bool folderExists(const std::wstring& path);
 

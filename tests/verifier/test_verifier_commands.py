@@ -181,11 +181,46 @@ def test_paths_outside_ascii(windows, container, firmware, tmp_path):
     assert contents(folder) == contents(firmware.parent)
 
 
-@pytest.mark.parametrize("ending", ["", "\\", "/"])
-def test_earlier_output_is_replaced(windows, container, firmware, tmp_path, ending):
+# Windows looks a folder up without the blanks and dots at the end of its name.
+@pytest.mark.parametrize("ending", ["", "\\", "/", " ", "  ", ".", ". .", "\\."])
+def test_earlier_output_is_replaced_however_the_folder_ends(windows, container, firmware, tmp_path, ending):
     (tmp_path / firmware.name).write_bytes(b"longer than the new file" * 1000)
     assert windows.parvistel("/Extract", container, windows_path(tmp_path) + ending) == 0
     assert contents(tmp_path) == contents(firmware.parent)
+
+
+def path_of_length(folder, length, part, ending=""):
+    """A path below `folder` of `length` characters as Windows counts them, made of folders named `part`."""
+
+    def room(path):
+        return length - len(windows_path(path)) - 1 - len(ending)
+
+    while room(folder) > len(part) + 1:
+        folder /= part
+    folder.mkdir(parents=True, exist_ok=True)
+    path = folder / ((part * 2)[: room(folder)] + ending)
+    assert len(windows_path(path).encode("utf-16-le")) == 2 * length
+    return path
+
+
+@pytest.mark.parametrize("part, length", [("d" * 50, 320), ("ファームウェア" * 6, 315), ("d" * 200, 1000)])
+def test_folder_of_any_length(windows, container, firmware, tmp_path, part, length):
+    folder = path_of_length(tmp_path, length, part)
+    folder.mkdir()
+    assert windows.parvistel("/Extract", container, folder) == 0
+    assert contents(folder) == contents(firmware.parent)
+
+
+# Windows loads no file whose full path has MAX_PATH characters, and so neither command takes one.
+@pytest.mark.parametrize(
+    "part, length, code", [("c" * 50, 259, 0), ("c" * 50, 260, 1), ("コンテナ" * 10, 330, 1), ("c" * 50, 330, 1)]
+)
+def test_container_path_gets_the_same_answer_from_both(windows, container, firmware, tmp_path, part, length, code):
+    path = container.rename(path_of_length(tmp_path / "in", length, part, ending=".sfc"))
+    folder = tmp_path / "out"
+    folder.mkdir()
+    assert (windows.parvistel("/Verify", path), windows.parvistel("/Extract", path, folder)) == (code, code)
+    assert contents(folder) == (contents(firmware.parent) if code == 0 else {})
 
 
 @pytest.mark.parametrize("folder_name", ["Firmware", "New Firmware"])
