@@ -46,7 +46,10 @@ FAULTY = {
     "files that include each other": ({"top.cfg": "include b.cfg\n", "b.cfg": "\ninclude top.cfg\n"}, "b.cfg:2: the files"),
     "an empty description": ({"top.cfg": ""}, "top.cfg: defines no table"),
     "a very long value": ({"top.cfg": "table T size=1\nversion " + "9" * 100_000}, "top.cfg:2: '999"),
-    "a table too large": ({"top.cfg": "table A size=1\nrecord\ntable B size=60000 capacity=1000\n"}, "top.cfg:3: table B"),
+    "a table too large": (
+        {"top.cfg": "table A size=1\nrecord\ntable B size=60000 capacity=999\n"},
+        "top.cfg:3: table B: the configuration does not fit",
+    ),
     "one without tables": ({"top.cfg": "name X\ninclude none.cfg\n", "none.cfg": "# none\n"}, "top.cfg: defines no table"),
 }
 

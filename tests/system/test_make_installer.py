@@ -4,11 +4,12 @@ import gzip
 import hashlib
 import io
 import random
+import shlex
 import subprocess
 import tarfile
 
 import pytest
-from board import APPLICATION, KERNEL, with_trailer
+from board import APPLICATION, BUILD, KERNEL, REPOSITORY, with_trailer
 from releases import SAMPLE_RELEASE, files_below, make_installer, verifies
 
 BOOTROM = b"KORVA BootROM 2.0/0\n" * 10
@@ -63,7 +64,10 @@ REFUSED = {
     "is cut short": ("package", tar_of({"manifest": NAMES_BOOTROM, "rom": BOOTROM})[:1600]),
     "'brax' takes from 1 to 917504": ("package", tar_of({"manifest": b"brax=b, v=1", "b": bytes(917505)})),
     "does not decompress": ("package", tar_of({"manifest": b"brax.Z=b.ZLB, v=1", "b.ZLB": gzip.compress(b"x")[:-3]})),
-    "make the package a ustar archive": ("package", tar_of({"manifest": NAMES_BOOTROM, "rom": BOOTROM}, tarfile.PAX_FORMAT)),
+    "make the package a ustar archive": (
+        "package",
+        tar_of({"manifest": NAMES_BOOTROM, "rom": BOOTROM}, tarfile.PAX_FORMAT),
+    ),
 }
 
 
@@ -195,3 +199,30 @@ def test_what_would_be_misread_is_refused_in_one_line_and_leaves_nothing(tmp_pat
     assert complaint in packed.stderr and packed.stderr.count("\n") == 1, packed.stderr
     assert snapshot(tmp_path) == before
     assert sorted(path.name for path in SAMPLE_RELEASE.iterdir()) == sorted(RELEASE_FILES)
+
+
+def readme_steps(heading):
+    """The commands of the README's first code block under a heading, one list of words each."""
+    text = (REPOSITORY / "README.md").read_text()
+    block = text[text.index(heading) :].split("```\n", 2)[1]
+    return [shlex.split(line) for line in block.replace("\\\n", " ").splitlines()]
+
+
+def test_the_readmes_own_images_steps_install_and_leave_only_what_git_ignores(tmp_path):
+    if not (REPOSITORY / ".git").exists():
+        pytest.skip("not a clone")
+    places = {"build/": f"{BUILD}/", "tools/": f"{REPOSITORY}/tools/", "examples/": f"{REPOSITORY}/examples/"}
+    for words in readme_steps("## Installing your own images"):
+        for start, place in places.items():
+            words[0] = place + words[0].removeprefix(start) if words[0].startswith(start) else words[0]
+        fast = ["--fast"] if words[1:2] == ["run"] else []
+        done = subprocess.run(words + fast, cwd=tmp_path, stdin=subprocess.DEVNULL, capture_output=True, check=False)
+        assert done.returncode == 0, (words, done.stderr)
+    assert b"The controller would now start" in done.stdout
+
+    left = sorted(path.name for path in tmp_path.iterdir())
+    assert left == ["installer.out", "my-release", "myboard"]
+    # As git sees them in the repository's root.
+    names = [name + "/" if (tmp_path / name).is_dir() else name for name in left]
+    ignored = subprocess.run(["git", "check-ignore", "--no-index", *names], cwd=REPOSITORY, capture_output=True)
+    assert ignored.stdout.decode().split() == names

@@ -42,7 +42,8 @@ def read_members(archive):
 
         if header[TYPE_FIELD] in EXTENDED_HEADERS:
             kind = EXTENDED_HEADERS[header[TYPE_FIELD]]
-            raise Refusal(f"'{name}' is a header of the {kind} format: make the package a ustar archive (tar --format=ustar)")
+            ustar = "make the package a ustar archive (tar --format=ustar)"
+            raise Refusal(f"'{name}' is a header of the {kind} format: {ustar}")
         key = key_of(name)
         if size <= 0:
             raise Refusal(f"'{name}' is empty or no plain file, and would end the unpacking")
