@@ -226,3 +226,26 @@ def test_the_readmes_own_images_steps_install_and_leave_only_what_git_ignores(tm
     names = [name + "/" if (tmp_path / name).is_dir() else name for name in left]
     ignored = subprocess.run(["git", "check-ignore", "--no-index", *names], cwd=REPOSITORY, capture_output=True)
     assert ignored.stdout.decode().split() == names
+
+
+# Marks that are read as the manifest's versions, though they stand otherwise than in the sample release.
+UNUSUAL_MARKS = {
+    "bootrom.bin": b"KORVA BootROM 1.5/1 build 7\0" + noise(3000),
+    "brax.bin": bytes(0x1800) + b"KOR Version   vendor 1.0.633-0002\n" + noise(3000),
+    "eri.uImage": bytes(32) + b"Linux-2.6.31.4_v131_0304_54_15\0" + noise(3000),
+    "pmc_fpga.xsvf": b"KORVA PMC FPGA 2.08\n" + noise(3000),
+}
+
+
+def test_images_that_the_packer_takes_are_not_programmed_again(tmp_path, make_board):
+    (tmp_path / "hsp.tar").write_bytes(sample_package(UNUSUAL_MARKS))
+    packed = make_installer(SAMPLE_RELEASE, tmp_path / "out", package=tmp_path / "hsp.tar")
+    assert packed.returncode == 0, packed.stderr
+
+    board = make_board().deliver((tmp_path / "out").read_bytes())
+    for _ in range(2):
+        run = board.run_to_end()
+        assert run.returncode == 0 and "The controller would now start" in run.stdout, run.stdout
+        board.deliver((tmp_path / "out").read_bytes())
+    assert run.stdout.count("Update NOT required") == 5, run.stdout
+    assert "Update required" not in run.stdout and "Erasing" not in run.stdout, run.stdout
