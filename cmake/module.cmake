@@ -44,6 +44,6 @@ file(GLOB packer CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/make-installer ${
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/korva_ae.out
     COMMAND ${PROJECT_SOURCE_DIR}/tools/make-installer --build ${PROJECT_BINARY_DIR} -o korva_ae.out
             --kernel ${release}/vxWorks --application ${release}/appl.out --package ${release}/hsp.tar
-    DEPENDS ${KORVA_LAYERS} ${payload} ${packer} ${images} ${PROJECT_BINARY_DIR}/module-link.txt
+    DEPENDS ${KORVA_LAYERS} ${payload} ${packer} ${images} ${PROJECT_BINARY_DIR}/module-link.txt firmware-version
     COMMENT "Packing korva_ae.out")
 add_custom_target(module ALL DEPENDS ${PROJECT_BINARY_DIR}/korva_ae.out)

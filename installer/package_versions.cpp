@@ -1,5 +1,6 @@
 #include "installer/package_versions.h"
 
+#include "installer/version_match.h"
 #include "korva8360/version_probes.h"
 #include "os/board.h"
 #include "os/io.h"
@@ -10,7 +11,6 @@ namespace korva {
 namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\v\r\n\f";
-constexpr std::string_view kDevelopmentMark = "(DEVELOPMENT)";
 constexpr std::size_t kShortWord = 15;
 constexpr std::size_t kLongWord = 31;
 constexpr std::size_t kShellShownLength = 40;
@@ -18,22 +18,6 @@ constexpr std::size_t kShellShownLength = 40;
 std::string_view firstWord(std::string_view text, std::size_t longest)
 {
     return text.substr(0, std::min(text.find_first_of(kWhiteSpace), longest));
-}
-
-bool beginsWithVersion(std::string_view text, std::string_view version)
-{
-    return text.starts_with(version) && firstWord(text.substr(version.size()), 1).empty();
-}
-
-bool containsVersion(std::string_view text, std::string_view version)
-{
-    while (!beginsWithVersion(text, version)) {
-        const std::size_t gap = text.find_first_of(kWhiteSpace);
-        if (gap == std::string_view::npos)
-            return false;
-        text.remove_prefix(gap + 1);
-    }
-    return true;
 }
 
 void show(const char* label, std::string_view text)
@@ -50,7 +34,7 @@ Installed reportMissing(const char* label)
 struct Part {
     const char* label;
     std::size_t longestWord;
-    bool (*matches)(std::string_view installed, std::string_view version);
+    FirmwarePart firmware;
 };
 
 Installed compare(const Part& part, const char* installed, std::string_view version, Caller caller)
@@ -59,7 +43,7 @@ Installed compare(const Part& part, const char* installed, std::string_view vers
         return reportMissing(part.label);
     const std::string_view text = installed;
     show(part.label, caller == Caller::shell ? text.substr(0, kShellShownLength) : firstWord(text, part.longestWord));
-    return part.matches(text, version) ? Installed::same : Installed::other;
+    return isSameVersion(part.firmware, text, version) ? Installed::same : Installed::other;
 }
 
 } // namespace
@@ -77,23 +61,23 @@ Installed VersCompare_Bootrom(std::string_view version, Caller)
         return Installed::other;
     }
     show(kLabel, firstWord(text, kShortWord));
-    return beginsWithVersion(text, version) ? Installed::same : Installed::other;
+    return isSameVersion(FirmwarePart::bootrom, text, version) ? Installed::same : Installed::other;
 }
 
 Installed VersCompare_BRAX(std::string_view version, Caller caller)
 {
-    return compare({"BRAX FLASH", kLongWord, containsVersion}, korvFindBraxVersion(), version, caller);
+    return compare({"BRAX FLASH", kLongWord, FirmwarePart::brax}, korvFindBraxVersion(), version, caller);
 }
 
 Installed VersCompare_ERI(std::string_view version, Caller caller)
 {
-    return compare({"ERI FLASH", kLongWord, beginsWithVersion}, korvFindEriVersion(), version, caller);
+    return compare({"ERI FLASH", kLongWord, FirmwarePart::eri}, korvFindEriVersion(), version, caller);
 }
 
 Installed VersCompare_PMC_FPGA(std::string_view version, Caller caller)
 {
     if (const char* installed = korvFindPmcFpgaVersion())
-        return compare({"PMC FPGA", kShortWord, beginsWithVersion}, installed, version, caller);
+        return compare({"PMC FPGA", kShortWord, FirmwarePart::pmcFpga}, installed, version, caller);
     os::puts("  PMC FPGA version was not found");
     os::puts("  Is the PMC card installed?");
     return Installed::noCard;

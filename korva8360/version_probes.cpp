@@ -3,26 +3,20 @@
 #include "foundation/serial/port_table.h"
 #include "foundation/support/text.h"
 #include "korva8360/flash_regions.h"
+#include "korva8360/version_marks.h"
 #include "os/memory.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 
 namespace korva {
 namespace {
 
-constexpr std::size_t kMaxVersionLength = 32;
 using VersionText = std::array<char, kMaxVersionLength + 1>;
 
-// The name field of the recovery image's header: the kernel's name, a separator, and the version.
-constexpr std::uint32_t kEriNameOffset = 32;
-constexpr std::uint32_t kEriNameSize = 32;
-constexpr std::string_view kEriKernelName = "Linux-2.6.31.4";
-
-constexpr std::uint32_t kBraxSearchStart = 0xFFF01800;
+// The ERI's version lies in its header; the boot monitor's is searched for up to the end of the address space.
+constexpr std::uint32_t kEriHeaderSize = 64;
 constexpr std::uint32_t kBraxSearchEnd = 0xFFFFFFFF;
-constexpr std::string_view kBraxMarker = "KOR Version";
 
 std::string_view flashText(std::uint32_t address, std::uint32_t length)
 {
@@ -30,9 +24,11 @@ std::string_view flashText(std::uint32_t address, std::uint32_t length)
     return {text, text ? length : 0};
 }
 
-const char* keep(VersionText& buffer, std::string_view version)
+const char* keep(VersionText& buffer, const std::optional<std::string>& version)
 {
-    setText(buffer, version);
+    if (!version)
+        return nullptr;
+    setText(buffer, *version);
     return buffer.data();
 }
 
@@ -41,21 +37,14 @@ const char* keep(VersionText& buffer, std::string_view version)
 const char* korvFindEriVersion()
 {
     static VersionText version;
-    const std::string_view name = flashText(parametersOf(FlashRegion::eri).base + kEriNameOffset, kEriNameSize);
-    return name.starts_with(kEriKernelName) ? keep(version, name.substr(kEriKernelName.size() + 1)) : nullptr;
+    return keep(version, eriVersionIn(flashText(parametersOf(FlashRegion::eri).base, kEriHeaderSize)));
 }
 
 const char* korvFindBraxVersion()
 {
     static VersionText version;
-    std::string_view rest = flashText(kBraxSearchStart, kBraxSearchEnd - kBraxSearchStart);
-    const auto marker = rest.find(kBraxMarker);
-    if (marker == std::string_view::npos)
-        return nullptr;
-    rest.remove_prefix(marker + kBraxMarker.size());
-    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-    rest = rest.substr(0, kMaxVersionLength);
-    return keep(version, rest.substr(0, rest.find('\n')));
+    const std::uint32_t base = parametersOf(FlashRegion::brax).base;
+    return keep(version, braxVersionIn(flashText(base, kBraxSearchEnd - base)));
 }
 
 const char* korvFindPmcFpgaVersion()
@@ -65,7 +54,7 @@ const char* korvFindPmcFpgaVersion()
     int minor = 0;
     if (sio_getPmcFpgaInfo(&major, &minor) != 0)
         return nullptr;
-    return keep(version, formatted("%d.%d", major, minor));
+    return keep(version, pmcFpgaVersionText(major, minor));
 }
 
 } // namespace korva

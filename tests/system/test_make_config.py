@@ -1,14 +1,15 @@
 """The configuration tool's files, as an independent S-record reader sees them."""
 
+import resource
 import subprocess
 
 import pytest
 from board import BUILD, REPOSITORY
 
 
-def make_config(description, output, *options):
+def make_config(description, output, *options, **settings):
     command = [BUILD / "tools/make-config", description, "-o", output, *options]
-    return subprocess.run(command, capture_output=True, text=True)
+    return subprocess.run(command, capture_output=True, text=True, **settings)
 
 
 @pytest.mark.parametrize("partitions", ["", "partitions 5"])
@@ -44,6 +45,11 @@ FAULTY = {
     "a file that includes itself": ({"top.cfg": "table T size=1\ninclude top.cfg\n"}, "top.cfg:2: the files include"),
     "files that include each other": ({"top.cfg": "include b.cfg\n", "b.cfg": "\ninclude top.cfg\n"}, "b.cfg:2: the files"),
     "an empty description": ({"top.cfg": ""}, "top.cfg: defines no table"),
+    "a very long value": ({"top.cfg": "table T size=1\nversion " + "9" * 100_000}, "top.cfg:2: '999"),
+    "a table too large": (
+        {"top.cfg": "table A size=1\nrecord\ntable B size=60000 capacity=999\n"},
+        "top.cfg:3: table B: the configuration does not fit",
+    ),
     "one without tables": ({"top.cfg": "name X\ninclude none.cfg\n", "none.cfg": "# none\n"}, "top.cfg: defines no table"),
 }
 
@@ -57,4 +63,45 @@ def test_each_fault_is_told_once_with_its_file_and_line(tmp_path, case):
     assert result.returncode == 1
     assert result.stderr.startswith(f"make-config: {tmp_path}/") and result.stderr.count("\n") == 1
     assert complaint in result.stderr and result.stderr.count(".cfg:") == 1, result.stderr
+    assert len(result.stderr) < len(f"make-config: {tmp_path}/") + 120, result.stderr
     assert not (tmp_path / "device.shx").exists()
+
+
+def test_a_byte_order_mark_at_the_start_of_a_file_is_no_part_of_its_text(tmp_path):
+    (tmp_path / "plain.cfg").write_text('name "BAY 7"\ninclude table.cfg\n')
+    (tmp_path / "marked.cfg").write_text('\ufeffname "BAY 7"\ninclude marked-table.cfg\n', encoding="utf-8")
+    (tmp_path / "table.cfg").write_text("table T\nfield n u8\nrecord 7\n")
+    (tmp_path / "marked-table.cfg").write_text("\ufefftable T\nfield n u8\nrecord 7\n", encoding="utf-8")
+    for name in "plain", "marked":
+        assert make_config(tmp_path / f"{name}.cfg", tmp_path / f"{name}.shx").returncode == 0
+    assert (tmp_path / "marked.shx").read_bytes() == (tmp_path / "plain.shx").read_bytes()
+
+
+def limit_file_size():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+
+
+# Outputs that are one of the inputs, or cannot be written whole: what -o names, and the complaint.
+UNWRITABLE = {
+    "the description": ("top.cfg", {}, "top.cfg: is the description too, and would be overwritten"),
+    "the description by another name": ("sub/../top.cfg", {}, "top.cfg: is the description too"),
+    "an included file": ("table.cfg", {}, "table.cfg: is an included file too"),
+    "a folder": ("sub", {}, "sub: is a folder"),
+    "a file the limit cuts short": ("device.shx", {"preexec_fn": limit_file_size}, "device.shx: File too large"),
+}
+
+
+@pytest.mark.parametrize("case", UNWRITABLE)
+def test_an_output_that_would_not_be_whole_or_would_replace_an_input_leaves_every_file_as_it_was(tmp_path, case):
+    output, settings, complaint = UNWRITABLE[case]
+    (tmp_path / "sub").mkdir()
+    (tmp_path / "top.cfg").write_text("include table.cfg\n")
+    (tmp_path / "table.cfg").write_text("table T size=1\nrecords 100\n")
+    (tmp_path / "device.shx").write_text("S9030000FC\n")
+    before = {path: path.read_bytes() for path in tmp_path.glob("*.*")}
+
+    result = make_config(tmp_path / "top.cfg", tmp_path / output, **settings)
+    assert result.returncode == 1
+    assert complaint in result.stderr and result.stderr.count("\n") == 1, result.stderr
+    assert {path: path.read_bytes() for path in tmp_path.glob("*.*")} == before
+    assert sorted(path.name for path in tmp_path.rglob("*")) == ["device.shx", "sub", "table.cfg", "top.cfg"]

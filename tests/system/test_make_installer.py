@@ -3,11 +3,13 @@
 import gzip
 import hashlib
 import io
+import random
+import shlex
 import subprocess
 import tarfile
 
 import pytest
-from board import APPLICATION, KERNEL, with_trailer
+from board import APPLICATION, BUILD, KERNEL, REPOSITORY, with_trailer
 from releases import SAMPLE_RELEASE, files_below, make_installer, verifies
 
 BOOTROM = b"KORVA BootROM 2.0/0\n" * 10
@@ -15,18 +17,21 @@ RELEASE_FILES = ["vxWorks", "appl.out", "hsp.tar", "manifest", "bootrom.bin", "b
 NAMES_BOOTROM = b"bootrom=rom, version=2.0/0\n"
 
 
-def tar_of(members):
+def tar_of(members, form=tarfile.USTAR_FORMAT):
     archive = io.BytesIO()
-    with tarfile.open(fileobj=archive, mode="w", format=tarfile.USTAR_FORMAT) as tar:
+    with tarfile.open(fileobj=archive, mode="w", format=form) as tar:
         for name, content in members.items():
             member = tarfile.TarInfo(name)
             member.size = len(content)
+            member.pax_headers = {"comment": "made elsewhere"} if form == tarfile.PAX_FORMAT else {}
             tar.addfile(member, io.BytesIO(content))
     return archive.getvalue()
 
 
-def test_own_images_are_carried_as_lz4_frames_and_install(tmp_path, make_board):
-    kernel = with_trailer(b"KORVA BSP 2.0/0\n", KERNEL)
+# A revision of two digits is read as a whole by the board.
+@pytest.mark.parametrize("revision", ["2.0/0", "1.10/0"])
+def test_own_images_are_carried_as_lz4_frames_and_install(tmp_path, make_board, revision):
+    kernel = with_trailer(f"KORVA BSP {revision}\n".encode(), KERNEL)
     (tmp_path / "kernel").write_bytes(kernel)
     # A member that the manifest does not name is carried along.
     members = {"manifest": b"bootrom.Z=rom.ZLB, version=2.0/0\n", "rom.ZLB": gzip.compress(BOOTROM), "notes": b"new"}
@@ -41,7 +46,7 @@ def test_own_images_are_carried_as_lz4_frames_and_install(tmp_path, make_board):
     assert subprocess.run(["lz4", "-dc"], input=first_frame, capture_output=True, check=False).stdout.startswith(kernel)
 
     board = make_board().deliver(module)
-    assert "(BSP 2.0/0, boot ROM 2.0/0)" in board.run_to_end().stdout
+    assert f"(BSP {revision}, boot ROM 2.0/0)" in board.run_to_end().stdout
     assert board.path("/tffs0/secondary/vxWorks").read_bytes() == kernel
 
 
@@ -59,6 +64,10 @@ REFUSED = {
     "is cut short": ("package", tar_of({"manifest": NAMES_BOOTROM, "rom": BOOTROM})[:1600]),
     "'brax' takes from 1 to 917504": ("package", tar_of({"manifest": b"brax=b, v=1", "b": bytes(917505)})),
     "does not decompress": ("package", tar_of({"manifest": b"brax.Z=b.ZLB, v=1", "b.ZLB": gzip.compress(b"x")[:-3]})),
+    "make the package a ustar archive": (
+        "package",
+        tar_of({"manifest": NAMES_BOOTROM, "rom": BOOTROM}, tarfile.PAX_FORMAT),
+    ),
 }
 
 
@@ -69,6 +78,78 @@ def test_what_would_not_install_is_refused_in_one_line(tmp_path, complaint):
     packed = make_installer(SAMPLE_RELEASE, tmp_path / "out", **{role: tmp_path / "bad"})
     assert packed.returncode == 1
     assert complaint in packed.stderr and packed.stderr.count("\n") == 1
+    assert not (tmp_path / "out").exists()
+
+
+def sample_package(changes):
+    """The sample package, with members replaced (None removes one) and a manifest of its own if given."""
+    names = ["manifest", "bootrom.bin", "brax.bin", "pmc_fpga.xsvf", "eri.uImage"]
+    members = {name: (SAMPLE_RELEASE / name).read_bytes() for name in names}
+    members |= changes
+    return tar_of({name: content for name, content in members.items() if content is not None})
+
+
+def noise(size):
+    return random.Random(size).randbytes(size)
+
+
+BRAX = (SAMPLE_RELEASE / "brax.bin").read_bytes()
+ERI = (SAMPLE_RELEASE / "eri.uImage").read_bytes()
+ROM_MANIFEST = (SAMPLE_RELEASE / "manifest").read_bytes()
+AGAIN = "would be programmed again at every delivery"
+
+# Boot-flash images that the module, once it had programmed them, would not find the manifest's version in: the
+# package's members, and the complaint.
+MISMARKED = {
+    "a boot ROM of noise": (
+        {"bootrom.bin": noise(210020)},
+        f"'bootrom.bin' has no version mark that the module finds, so 'bootrom' {AGAIN}",
+    ),
+    "a boot ROM of another version": (
+        {"bootrom.bin": b"KORVA BootROM 1.5/2\n" + noise(5000)},
+        "'bootrom.bin' is marked as version '1.5/2', not '1.5/1' as in the manifest",
+    ),
+    "a boot ROM whose mark is beyond what the board reads": (
+        {"bootrom.bin": noise(2 * 1024 * 1024) + b"KORVA BootROM 1.5/1\n"},
+        "'bootrom.bin' has no version mark",
+    ),
+    "a development boot ROM": (
+        {"bootrom.bin": b"KORVA BootROM 1.5/1 (DEVELOPMENT)\n"},
+        "'bootrom.bin' is marked as version '1.5/1 (DEVELOPMENT)'",
+    ),
+    "a boot monitor whose mark is too early": ({"brax.bin": BRAX[0x1000:]}, "'brax.bin' has no version mark"),
+    "a boot monitor whose version runs into the erased flash": (
+        {"brax.bin": BRAX[: BRAX.index(b"0002") + 4]},
+        "'brax.bin' is marked as version '1.0.633-0002\\xff",
+    ),
+    "a compressed boot monitor of another version": (
+        {
+            "manifest": ROM_MANIFEST.replace(b"brax=brax.bin", b"brax.Z=brax.ZLB"),
+            "brax.bin": None,
+            "brax.ZLB": gzip.compress(BRAX.replace(b"0002", b"0003")),
+        },
+        "'brax.ZLB' is marked as version '1.0.633-0003', not '1.0.633-0002' as in the manifest, so 'brax.Z'",
+    ),
+    "a recovery image of another kernel": ({"eri.uImage": ERI.replace(b"31.4", b"31.5")}, "'eri.uImage' has no"),
+    "a recovery image of another version": (
+        {"eri.uImage": ERI.replace(b"v131", b"v132")},
+        "'eri.uImage' is marked as version 'v132_0304_54_15'",
+    ),
+    "an FPGA image of another version": (
+        {"pmc_fpga.xsvf": b"KORVA PMC FPGA 2.9\n"},
+        "'pmc_fpga.xsvf' is marked as version '2.9', not '2.8' as",
+    ),
+    "an FPGA image without its mark": ({"pmc_fpga.xsvf": noise(4000)}, "'pmc_fpga.xsvf' has no version mark"),
+}
+
+
+@pytest.mark.parametrize("case", MISMARKED)
+def test_an_image_that_the_module_would_misread_is_refused_in_one_line(tmp_path, case):
+    changes, complaint = MISMARKED[case]
+    (tmp_path / "hsp.tar").write_bytes(sample_package(changes))
+    packed = make_installer(SAMPLE_RELEASE, tmp_path / "out", package=tmp_path / "hsp.tar")
+    assert packed.returncode == 1
+    assert f"hsp.tar: {complaint}" in packed.stderr and packed.stderr.count("\n") == 1, packed.stderr
     assert not (tmp_path / "out").exists()
 
 
@@ -118,3 +199,53 @@ def test_what_would_be_misread_is_refused_in_one_line_and_leaves_nothing(tmp_pat
     assert complaint in packed.stderr and packed.stderr.count("\n") == 1, packed.stderr
     assert snapshot(tmp_path) == before
     assert sorted(path.name for path in SAMPLE_RELEASE.iterdir()) == sorted(RELEASE_FILES)
+
+
+def readme_steps(heading):
+    """The commands of the README's first code block under a heading, one list of words each."""
+    text = (REPOSITORY / "README.md").read_text()
+    block = text[text.index(heading) :].split("```\n", 2)[1]
+    return [shlex.split(line) for line in block.replace("\\\n", " ").splitlines()]
+
+
+def test_the_readmes_own_images_steps_install_and_leave_only_what_git_ignores(tmp_path):
+    if not (REPOSITORY / ".git").exists():
+        pytest.skip("not a clone")
+    places = {"build/": f"{BUILD}/", "tools/": f"{REPOSITORY}/tools/", "examples/": f"{REPOSITORY}/examples/"}
+    for words in readme_steps("## Installing your own images"):
+        for start, place in places.items():
+            words[0] = place + words[0].removeprefix(start) if words[0].startswith(start) else words[0]
+        fast = ["--fast"] if words[1:2] == ["run"] else []
+        done = subprocess.run(words + fast, cwd=tmp_path, stdin=subprocess.DEVNULL, capture_output=True, check=False)
+        assert done.returncode == 0, (words, done.stderr)
+    assert b"The controller would now start" in done.stdout
+
+    left = sorted(path.name for path in tmp_path.iterdir())
+    assert left == ["installer.out", "my-release", "myboard"]
+    # As git sees them in the repository's root.
+    names = [name + "/" if (tmp_path / name).is_dir() else name for name in left]
+    ignored = subprocess.run(["git", "check-ignore", "--no-index", *names], cwd=REPOSITORY, capture_output=True)
+    assert ignored.stdout.decode().split() == names
+
+
+# Marks that are read as the manifest's versions, though they stand otherwise than in the sample release.
+UNUSUAL_MARKS = {
+    "bootrom.bin": b"KORVA BootROM 1.5/1 build 7\0" + noise(3000),
+    "brax.bin": bytes(0x1800) + b"KOR Version   vendor 1.0.633-0002\n" + noise(3000),
+    "eri.uImage": bytes(32) + b"Linux-2.6.31.4_v131_0304_54_15\0" + noise(3000),
+    "pmc_fpga.xsvf": b"KORVA PMC FPGA 2.08\n" + noise(3000),
+}
+
+
+def test_images_that_the_packer_takes_are_not_programmed_again(tmp_path, make_board):
+    (tmp_path / "hsp.tar").write_bytes(sample_package(UNUSUAL_MARKS))
+    packed = make_installer(SAMPLE_RELEASE, tmp_path / "out", package=tmp_path / "hsp.tar")
+    assert packed.returncode == 0, packed.stderr
+
+    board = make_board().deliver((tmp_path / "out").read_bytes())
+    for _ in range(2):
+        run = board.run_to_end()
+        assert run.returncode == 0 and "The controller would now start" in run.stdout, run.stdout
+        board.deliver((tmp_path / "out").read_bytes())
+    assert run.stdout.count("Update NOT required") == 5, run.stdout
+    assert "Update required" not in run.stdout and "Erasing" not in run.stdout, run.stdout

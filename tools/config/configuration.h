@@ -47,6 +47,7 @@ struct Configuration {
     std::uint32_t time = 0;                       ///< hour << 16 | minute << 8 | second
     int partitions = 0;                           ///< 0: the single-partition form.
     std::vector<Table> tables;
+    std::vector<std::filesystem::path> files{}; ///< That were read, the description first.
 };
 
 /// The language is described in docs/formats/configuration.md. A text includes files relative to `directory`.

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::size_t kDeepestInclude = 16;
 constexpr std::int64_t kLargestWord = std::numeric_limits<std::uint32_t>::max();
+// Some editors begin a file with this, which is not part of its text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 using Files = std::vector<std::filesystem::path>;
 
@@ -73,7 +75,7 @@ void setCreated(Reader& reader, Words words)
     const unsigned month = parseInteger(date[1], 1, 12);
     const unsigned day = parseInteger(date[2], 1, 31);
     if (!(std::chrono::year(year) / month / day).ok())
-        throw Error("there is no such day as " + words[0].value);
+        throw Error("there is no such day as " + quotedWord(words[0].value));
     reader.configuration.date = year << 16 | month << 8 | day;
 
     const auto time = threeParts(words[1].value, ':');
@@ -125,7 +127,7 @@ void runStatement(Reader& reader, Words line)
         return candidate.usage.substr(0, candidate.usage.find(' '));
     });
     if (statement == std::end(kStatements))
-        throw Error("unknown statement '" + line.front().value + "'");
+        throw Error("unknown statement " + quotedWord(line.front().value));
 
     const Words words = line.subspan(1);
     const bool counted =
@@ -173,10 +175,14 @@ void readFile(Configuration& configuration, const std::filesystem::path& file, F
     std::ifstream stream(file);
     if (!stream || std::filesystem::is_directory(file))
         throw Error("cannot read " + file.string());
-    std::ostringstream text;
-    text << stream.rdbuf();
+    std::ostringstream content;
+    content << stream.rdbuf();
+    std::string_view text = content.view();
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    configuration.files.push_back(file);
     including.push_back(identity);
-    readText({configuration, file.parent_path(), std::move(including)}, text.str(), file.string());
+    readText({configuration, file.parent_path(), std::move(including)}, text, file.string());
 }
 
 } // namespace

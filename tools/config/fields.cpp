@@ -27,7 +27,7 @@ std::uint64_t bitsOf(std::string_view text)
         Number value{};
         const auto result = std::from_chars(text.begin(), text.end(), value);
         if (result.ec != std::errc() || result.ptr != text.end())
-            throw Error("'" + std::string(text) + "' is not a number");
+            throw Error(quotedWord(text) + " is not a number");
         return std::bit_cast<std::conditional_t<sizeof value == 4, std::uint32_t, std::uint64_t>>(value);
     }
 }
@@ -76,7 +76,7 @@ Field Field::make(std::string name, std::string_view type, std::size_t offset)
     }
     const auto* known = std::ranges::find(kTypes, type, &FieldType::name);
     if (known == std::end(kTypes))
-        throw Error("unknown type '" + std::string(type) + "'");
+        throw Error("unknown type " + quotedWord(type));
     return {std::move(name), known, count, offset};
 }
 
@@ -89,7 +89,7 @@ void Field::store(Bytes& record, std::string_view value) const
 {
     Bytes bytes = type->encode(value);
     if (bytes.size() > size())
-        throw Error("'" + std::string(value) + "' is too long for the field " + name);
+        throw Error(quotedWord(value) + " is too long for the field " + shortened(name));
     bytes.resize(size());
     putBytes(record, offset, bytes);
 }

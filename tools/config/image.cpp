@@ -1,5 +1,6 @@
 #include "tools/config/bytes.h"
 #include "tools/config/configuration.h"
+#include "tools/config/words.h"
 
 #include <cctype>
 #include <map>
@@ -52,6 +53,11 @@ Error errorAt(const std::string& origin, const std::string& complaint)
     return Error(origin.empty() ? complaint : origin + ": " + complaint);
 }
 
+Error tableError(const Table& table, const std::string& complaint)
+{
+    return errorAt(table.origin, "table " + shortened(table.name) + ": " + complaint);
+}
+
 std::uint32_t validCount(const Table& table)
 {
     if (table.bits != 0)
@@ -73,7 +79,7 @@ void check(const Table& table, int partitions)
 {
     const auto require = [&](bool holds, const char* complaint) {
         if (!holds)
-            throw errorAt(table.origin, "table " + table.name + ": " + complaint);
+            throw tableError(table, complaint);
     };
     require(!table.name.empty() && table.name.size() <= kLongestName, "a name has 1 to 8 characters");
     require(table.recordSize <= kLargestRecord, "a record has at most 65535 bytes");
@@ -134,12 +140,14 @@ private:
     void put16(std::size_t offset, std::uint64_t value) { putNumber(bytes_, offset, 2, value); }
     void put32(std::size_t offset, std::uint64_t value) { putNumber(bytes_, offset, 4, value); }
 
-    /// The offset of that many new bytes, on a word boundary.
-    std::size_t reserve(std::uint64_t size)
+    /// The offset of that many new bytes, on a word boundary. A table that they are for is named when they do not fit.
+    std::size_t reserve(std::uint64_t size, const Table* table = nullptr)
     {
         const std::size_t offset = (bytes_.size() + 3) / 4 * 4;
-        if (offset + size > kMemorySize - kSmallestHeap)
-            throw Error("the configuration does not fit into configuration memory");
+        if (offset + size > kMemorySize - kSmallestHeap) {
+            constexpr const char* kComplaint = "the configuration does not fit into configuration memory";
+            throw table && !table->origin.empty() ? tableError(*table, kComplaint) : Error(kComplaint);
+        }
         bytes_.resize(offset + size);
         return offset;
     }
@@ -148,19 +156,20 @@ private:
     {
         if (dataSizeOf(table) == 0)
             return 0;
-        const std::size_t place = reserve(dataSizeOf(table));
+        const std::size_t place = reserve(dataSizeOf(table), &table);
         putBytes(bytes_, place, table.records);
         return kLoadAddress + place;
     }
 
-    std::uint32_t addDefinition(const std::vector<Element>& elements)
+    std::uint32_t addDefinition(const Table& table)
     {
+        const std::vector<Element>& elements = table.elements;
         if (elements.empty())
             return 0;
         std::vector<std::uint16_t> words{static_cast<std::uint16_t>(elements.size())};
         for (const Element& element : elements)
             words.insert(words.end(), {element.offset, element.size});
-        const std::size_t place = reserve(2 * words.size());
+        const std::size_t place = reserve(2 * words.size(), &table);
         for (std::size_t i = 0; i < words.size(); ++i)
             put16(place + 2 * i, words[i]);
         return kLoadAddress + place;
@@ -179,12 +188,12 @@ private:
         if (tables.empty())
             return 0;
         const Table& table = *tables[top].second;
-        const std::size_t at = reserve(tid::kSize);
+        const std::size_t at = reserve(tid::kSize, &table);
         const std::uint32_t address = kLoadAddress + at;
         put32(at + tid::kParent, parent);
         putBytes(bytes_, at + tid::kName, tables[top].first);
         put32(at + tid::kData, addData(table));
-        put32(at + tid::kDefinition, addDefinition(table.elements));
+        put32(at + tid::kDefinition, addDefinition(table));
         put32(at + tid::kCapacity, capacityOf(table));
         put32(at + tid::kValid, validCount(table));
         put16(at + tid::kRecordSize, table.bits != 0 ? 1 : table.recordSize);
@@ -215,7 +224,7 @@ Area areaOf(const Configuration& configuration, int place)
         std::string name = table.name;
         std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::toupper(c); });
         if (!tables.emplace(name, &table).second)
-            throw errorAt(table.origin, "table " + name + ": there is one of that name already");
+            throw errorAt(table.origin, "table " + shortened(name) + ": there is one of that name already");
     }
     Area area(configuration, place == kGlobal);
     area.addTables(std::move(tables));

@@ -16,7 +16,7 @@ constexpr std::size_t kLastElementByte = 0x7FFF;
 
 [[noreturn]] void refuseOption(const Word& option)
 {
-    throw Error("unknown option '" + (option.key.empty() ? option.value : option.key) + "'");
+    throw Error("unknown option " + quotedWord(option.key.empty() ? option.value : option.key));
 }
 
 } // namespace
@@ -67,9 +67,9 @@ void TableDescription::addField(const std::string& name, std::string_view type, 
             refuseOption(option);
     }
     if (field.offset < nextOffset_)
-        throw Error("the field " + name + " begins before the end of the one above");
+        throw Error("the field " + shortened(name) + " begins before the end of the one above");
     if (std::ranges::find(fields_, name, &Field::name) != fields_.end())
-        throw Error("there is a field " + name + " already");
+        throw Error("there is a field " + shortened(name) + " already");
 
     extendTo(field.offset + field.size());
     if (initial)
@@ -100,7 +100,7 @@ void TableDescription::addRecords(std::size_t count, Words values)
         if (!value.key.empty())
             field = std::ranges::find(fields_, value.key, &Field::name);
         if (field == fields_.end())
-            throw Error(value.key.empty() ? "more values than fields" : "unknown field '" + value.key + "'");
+            throw Error(value.key.empty() ? "more values than fields" : "unknown field " + quotedWord(value.key));
         (field++)->store(record, value.value);
     }
     for (std::size_t i = 0; i < count; ++i)

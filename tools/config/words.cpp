@@ -10,6 +10,8 @@ namespace make_config {
 
 namespace {
 
+constexpr std::size_t kLongestShown = 40;
+
 template <typename Number>
 std::optional<Number> parseDigits(std::string_view digits, int base)
 {
@@ -85,7 +87,7 @@ std::int64_t parseInteger(std::string_view text, std::int64_t least, std::int64_
     const bool hexadecimal = text.starts_with("0x");
     const auto value = parseDigits<std::int64_t>(text.substr(hexadecimal ? 2 : 0), hexadecimal ? 16 : 10);
     if (!value || *value < least || *value > most)
-        throw Error("'" + std::string(text) + "' is not a number from " + std::to_string(least) + " to " +
+        throw Error(quotedWord(text) + " is not a number from " + std::to_string(least) + " to " +
                     std::to_string(most));
     return *value;
 }
@@ -94,7 +96,7 @@ std::uint8_t parseHexByte(std::string_view digits)
 {
     const auto value = parseDigits<std::uint8_t>(digits, 16);
     if (!value || digits.size() != 2)
-        throw Error("'" + std::string(digits) + "' is not a pair of hexadecimal digits");
+        throw Error(quotedWord(digits) + " is not a pair of hexadecimal digits");
     return *value;
 }
 
@@ -106,6 +108,16 @@ std::vector<std::string_view> splitAt(std::string_view text, char separator)
         pieces.push_back(text.substr(0, end));
     }
     return pieces;
+}
+
+std::string shortened(std::string_view text)
+{
+    return std::string(text.substr(0, kLongestShown)) + (text.size() > kLongestShown ? "..." : "");
+}
+
+std::string quotedWord(std::string_view text)
+{
+    return "'" + shortened(text) + "'";
 }
 
 } // namespace make_config

@@ -22,4 +22,8 @@ std::int64_t parseInteger(std::string_view text, std::int64_t least, std::int64_
 std::uint8_t parseHexByte(std::string_view digits);
 std::vector<std::string_view> splitAt(std::string_view text, char separator);
 
+/// A word of the description as a complaint shows it: cut short if it is long, and in the second form in quotes.
+std::string shortened(std::string_view text);
+std::string quotedWord(std::string_view text);
+
 } // namespace make_config

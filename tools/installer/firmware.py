@@ -2,6 +2,7 @@
 
 import hashlib
 import re
+import subprocess
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -9,10 +10,12 @@ TRAILER_SIZE = 62
 TRAILER = re.compile(rb"\[(\d{8});[0-9A-Fa-f]{8};(\d{8});(.{32})\]\n", re.DOTALL)
 # The size of the buffer that the module expands an image into.
 LARGEST_IMAGE = 16_000_000
-# The board reads its kernel's revision from behind the first such mark, up to a line feed, a NUL or an erased byte.
-REVISION_MARK = b"KORVA BSP "
-REVISION_END = re.compile(rb"[\n\0\xff]")
-REVISION = re.compile(rb"\d\.\d/\d")
+REVISION_MARK = "KORVA BSP "
+REVISION_EXAMPLE = REVISION_MARK + "1.8/0"
+REVISION = re.compile(r"\d+\.\d+/\d+")
+# Built with the module: it reads a version mark with the board's and the module's own code.
+VERSION_READER = "tools/firmware-version"
+SAME, OTHER, NOT_FOUND = 0, 1, 2
 
 
 class Refusal(Exception):
@@ -67,20 +70,28 @@ def load_image(path, kind):
     return image
 
 
-def revision_of(kernel):
-    """What the board takes for the kernel's revision, or None."""
-    found = kernel.data.find(REVISION_MARK)
-    if found < 0:
-        return None
-    return REVISION_END.split(kernel.data[found + len(REVISION_MARK) :], maxsplit=1)[0]
+def built(build, name):
+    """A file that the module's build leaves."""
+    if not (build / name).is_file():
+        raise Refusal(f"{build}: the module has not been built there; run ./run.sh first, or use --build")
+    return build / name
 
 
-def check_kernel(kernel):
+def read_version(build, item, data, version=None):
+    """The verdict on the version that the board or the module reads in an image once it is in place, and that
+    version. The verdict tells whether it is the one given; a kernel's is SAME whenever it names one."""
+    command = [built(build, VERSION_READER), item, *([version] if version is not None else [])]
+    done = subprocess.run(command, input=data, capture_output=True, check=False)
+    if done.returncode not in (SAME, OTHER, NOT_FOUND):
+        raise Refusal(f"{command[0]} failed:\n{done.stderr.decode(errors='replace')}")
+    return done.returncode, done.stdout.decode("latin-1").removesuffix("\n")
+
+
+def check_kernel(kernel, build):
     """A kernel must name its revision, or the installer and the boot ROM take it for another."""
-    revision = revision_of(kernel)
-    example = (REVISION_MARK + b"1.8/0").decode()
-    if revision is None:
-        raise Refusal(f"{kernel.path}: has no revision mark such as '{example}', so it is no kernel")
+    verdict, revision = read_version(build, "kernel", kernel.data)
+    if verdict == NOT_FOUND:
+        raise Refusal(f"{kernel.path}: has no revision mark such as '{REVISION_EXAMPLE}', so it is no kernel")
     if not REVISION.fullmatch(revision):
-        found = (REVISION_MARK + revision[:20]).decode("latin-1")
-        raise Refusal(f"{kernel.path}: its revision mark {found!r} does not read as one such as '{example}'")
+        found = REVISION_MARK + revision[:20]
+        raise Refusal(f"{kernel.path}: its revision mark {found!r} does not read as one such as '{REVISION_EXAMPLE}'")

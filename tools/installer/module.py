@@ -4,7 +4,7 @@ import subprocess
 import tempfile
 from pathlib import Path
 
-from installer.firmware import APPLICATION, Refusal, with_trailer
+from installer.firmware import APPLICATION, Refusal, built, with_trailer
 
 # Written by the build: the command that links the module, one word on each line.
 LINK_COMMAND = "module-link.txt"
@@ -39,9 +39,7 @@ def compress(content):
 
 def build_module(build, kernel, application, package):
     """The bytes of an installer, with its own trailer."""
-    if not (build / LINK_COMMAND).is_file():
-        raise Refusal(f"{build}: the module has not been built there; run ./run.sh first, or use --build")
-    link = (build / LINK_COMMAND).read_text().splitlines()
+    link = built(build, LINK_COMMAND).read_text().splitlines()
 
     with tempfile.TemporaryDirectory() as name:
         directory = Path(name)

@@ -3,6 +3,7 @@
 #include "os/board.h"
 #include "os/io.h"
 #include "platform/host/board/bus.h"
+#include "platform/host/board/firmware_marks.h"
 #include "platform/host/board/fpga.h"
 #include "platform/host/board/settings.h"
 #include "platform/host/board/watchdog.h"
@@ -12,25 +13,12 @@
 
 #include <boost/endian/conversion.hpp>
 
-#include <cstring>
-
 namespace host {
 namespace {
 
-constexpr std::size_t kMaxVersionLength = 40;
-constexpr std::size_t kBootromVersionWindow = 2 * 1024 * 1024;
 constexpr int kDefaultBaudRate = 9600;
 
 std::string bspRevision;
-
-std::string versionBehind(std::string_view marker, std::string_view image)
-{
-    const auto found = image.find(marker);
-    if (found == std::string_view::npos)
-        return {};
-    const std::string_view rest = image.substr(found + marker.size(), kMaxVersionLength);
-    return std::string(rest.substr(0, rest.find_first_of(std::string_view("\n\0\xFF", 3))));
-}
 
 } // namespace
 
@@ -47,7 +35,7 @@ void powerOnHardware(bool afterWatchdogReset)
 
 void runKernelImage(std::string_view image)
 {
-    bspRevision = versionBehind(os::kBspRevisionMarker, image);
+    bspRevision = bspRevisionIn(image);
 }
 
 int bootMonitorBaudRate()
@@ -76,13 +64,10 @@ const char* sysBspRev()
 
 const char* sysBootromVersion()
 {
-    static char text[host::kMaxVersionLength + 1];
+    static std::string text;
     const auto flash = host::flashFrom(host::kBootFlashStart);
-    const std::string_view image(reinterpret_cast<const char*>(flash.data()), flash.size());
-    const std::string version =
-        host::versionBehind(kBootromVersionMarker, image.substr(0, host::kBootromVersionWindow));
-    std::memcpy(text, version.c_str(), version.size() + 1);
-    return version.empty() ? nullptr : text;
+    text = host::bootromVersionIn({reinterpret_cast<const char*>(flash.data()), flash.size()});
+    return text.empty() ? nullptr : text.c_str();
 }
 
 void korva8360Banner()

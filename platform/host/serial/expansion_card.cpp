@@ -6,7 +6,6 @@
 #include "platform/host/serial/wiring.h"
 #include "platform/host/storage/power.h"
 
-#include <cstdio>
 #include <fstream>
 
 namespace host {
@@ -20,17 +19,6 @@ constexpr int kBadImageSize = 1;
 constexpr int kWriteFailed = 2;
 
 FpgaVersion running = kFactoryVersion;
-
-FpgaVersion versionOf(const std::string& image)
-{
-    const std::string_view marker = os::kFpgaVersionMarker;
-    const std::size_t at = image.find(marker);
-    FpgaVersion version{};
-    if (at == std::string::npos ||
-        std::sscanf(image.substr(at + marker.size(), 8).c_str(), "%3hhu.%3hhu", &version.major, &version.minor) != 2)
-        return kFactoryVersion;
-    return version;
-}
 
 int program(const os::FpgaImage& image)
 {
@@ -52,7 +40,7 @@ int program(const os::FpgaImage& image)
 void loadExpansionFpga()
 {
     std::ifstream file(boardDirectory() / kFpgaImageFile, std::ios::binary);
-    running = versionOf({std::istreambuf_iterator<char>(file), {}});
+    running = fpgaVersionIn(std::string{std::istreambuf_iterator<char>(file), {}}).value_or(kFactoryVersion);
 }
 
 void setExpansionFpga(FpgaVersion version)

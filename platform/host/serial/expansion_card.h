@@ -1,15 +1,12 @@
 /// The expansion card's FPGA, as its serial channels show it.
 #pragma once
 
+#include "platform/host/board/firmware_marks.h"
+
 #include <cstdint>
 #include <optional>
 
 namespace host {
-
-struct FpgaVersion {
-    std::uint8_t major;
-    std::uint8_t minor;
-};
 
 /// What the card does at power-on, and not at a reset: it loads the image that was last programmed.
 void loadExpansionFpga();
