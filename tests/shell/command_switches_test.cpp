@@ -21,14 +21,14 @@ TEST(Switches, AWordThatGoesOnPastTheLetterIsTheUsageErrorAndChangesNothing)
     expectDialogue({
         malformed("md5 /ram/vxWorks"), // the secondary bank copied over the primary
         malformed("commit /yes"),      // no question asked
-        malformed("ch /force"),
-        malformed("fs /ram/x"), // /tffs0 reformatted
-        malformed("sfd /tffs0"),
-        malformed("bbaud /ram/x"),   // a new baud table
-        invalidSwitch("el /ram/x"),  // the log cleared
-        invalidSwitch("el /wide"),   // the logger listed
-        invalidSwitch("d /bogus 0"), // a dump
-        invalidSwitch("passwd /sam"), // the passwords synchronised
+        malformed("ch /force"),        // a package forced in
+        malformed("fs /ram/x"),        // /tffs0 reformatted as DOS
+        malformed("sfd /tffs0"),       // the configuration wiped
+        malformed("bbaud /ram/x"),     // a new baud table
+        invalidSwitch("el /ram/x"),    // the log cleared
+        invalidSwitch("el /wide"),     // the logger listed
+        invalidSwitch("d /bogus 0"),   // a dump
+        invalidSwitch("passwd /sam"),  // the passwords synchronised
     });
     EXPECT_EQ(std::pair(filesBelow("/tffs0"), filesBelow("/user")), volumes);
     EXPECT_EQ(runCommand("el").output, log);
