@@ -1,5 +1,5 @@
 /// One command at a time, whatever its session, moves or rewrites the firmware: the firmware banks, the package banks,
-/// the boot flash, and the volumes that hold them.
+/// the boot flash, the expansion card's FPGA, and the volumes that hold them.
 #pragma once
 
 #include "foundation/support/cleanup.h"
