@@ -3,6 +3,7 @@
 #include "foundation/support/file.h"
 #include "foundation/support/file_tree.h"
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "installer/firmware_files.h"
 #include "installer/image_writer.h"
 #include "korva8360/md5_trailer.h"
@@ -150,7 +151,7 @@ CommandStatus aeMD5(const char* switchText, const char* path)
 {
     if (!switchText || *switchText == '\0')
         return kCommandError;
-    const Action* action = std::ranges::find(kActions, upperCase(switchText[1]), &Action::letter);
+    const Action* action = std::ranges::find(kActions, switchLetter(switchText), &Action::letter);
     if (action == std::end(kActions))
         return kInvalidSwitch;
     if (action->takesFile && !path)

@@ -11,7 +11,8 @@ namespace korva {
 ///     /B  back the primary bank up              /R  restore it from the secondary
 ///     /C  compare the two banks                 /V  verify the file
 ///
-/// Each has its own status for a failure, from 533 to 539. A bank that boots is only replaced by one that does.
+/// A word that goes on past the letter, such as a path, is none of them. Each has its own status for a failure, from
+/// 533 to 539. A bank that boots is only replaced by one that does.
 CommandStatus aeMD5(const char* switchText, const char* path);
 
 // The rest return 0 or -1.

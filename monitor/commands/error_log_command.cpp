@@ -4,6 +4,7 @@
 #include "foundation/config/partitions.h"
 #include "foundation/config/system_pointers.h"
 #include "foundation/memory/allocators.h"
+#include "foundation/system/command_switches.h"
 #include "foundation/system/error_log.h"
 #include "foundation/system/link_stubs.h"
 #include "foundation/system/user_info.h"
@@ -82,7 +83,7 @@ void repair(const Records& records)
 CommandStatus J685_Error_Log(Arguments arguments)
 {
     const char* option = optionalArgument(arguments, 1);
-    const char letter = option && option[0] != '\0' ? option[1] : '\0';
+    const int letter = option ? switchLetter(option) : kNotASwitch;
     if (letter == 'P') {
         print(reachableRecords());
         return kSuccess;

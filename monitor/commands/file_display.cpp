@@ -1,6 +1,7 @@
 #include "monitor/commands/file_display.h"
 
 #include "foundation/support/file.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/commands/hex_line.h"
 #include "monitor/transfer/lookup_table.h"
 #include "monitor/upcalls.h"
@@ -101,8 +102,8 @@ CommandStatus J685_Display_File(Arguments arguments)
 {
     if (arguments.size() != 2 && arguments.size() != 3)
         return fail(kCommandError, "ERROR: Invalid argument count: %zu", arguments.size());
-    const int letter = arguments.size() == 3 ? J685_Get_Switch(arguments[1]) : 'B';
-    if (letter == kNotASwitch)
+    const int letter = arguments.size() == 3 ? switchLetter(arguments[1]) : 'B';
+    if (letter == kNotASwitch || letter == 0)
         return fail(kInvalidSwitch, "ERROR: Parameter parse error");
     if (letter != 'B' && letter != 'T')
         return fail(kInvalidSwitch, "ERROR: Invalid format '%c', must be T or B", letter);

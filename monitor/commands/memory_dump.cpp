@@ -3,6 +3,7 @@
 #include "foundation/support/cleanup.h"
 #include "foundation/support/file.h"
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/commands/hex_line.h"
 #include "monitor/commands/memory_commands.h"
 #include "monitor/configuration/config_image.h"
@@ -114,7 +115,7 @@ CommandStatus J685_Dump(Arguments arguments)
     if (words.empty()) {
         if (J685_Globals.dumpFormat != 0)
             request.letter = static_cast<unsigned char>(J685_Globals.dumpFormat);
-    } else if (const int letter = J685_Get_Switch(words[0]); letter != kNotASwitch) {
+    } else if (const int letter = switchLetter(words[0]); letter != kNotASwitch) {
         request.letter = letter;
         words = words.subspan(1);
     }

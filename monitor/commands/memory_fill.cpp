@@ -3,6 +3,7 @@
 #include "foundation/executive/process.h"
 #include "foundation/memory/heap.h"
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/commands/hex_line.h"
 #include "monitor/commands/memory_commands.h"
 #include "monitor/upcalls.h"
@@ -88,7 +89,7 @@ CommandStatus J685_Fill(Arguments arguments)
 {
     if (arguments.size() != 4 && arguments.size() != 5)
         return kCommandError;
-    const int letter = arguments.size() == 5 ? J685_Get_Switch(arguments[1]) : 'B';
+    const int letter = arguments.size() == 5 ? switchLetter(arguments[1]) : 'B';
     if (letter == 0)
         return kCommandError;
     if (letter != 'B' && letter != 'W' && letter != 'L')
@@ -100,7 +101,7 @@ CommandStatus J685_Check_Sum(Arguments arguments)
 {
     if (arguments.size() > 2)
         return kCommandError;
-    if (arguments.size() == 2 && J685_Get_Switch(arguments[1]) != 'N')
+    if (arguments.size() == 2 && !isSwitch(arguments[1], 'N'))
         return kInvalidSwitch;
 
     const auto* header = configRecord<nvhead>(systemPointer(kSysNvramBase));

@@ -5,6 +5,7 @@
 #include "foundation/config/system_pointers.h"
 #include "foundation/serial/port_table.h"
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/frame.h"
 #include "os/fpga.h"
 #include "os/io.h"
@@ -103,7 +104,7 @@ CommandStatus J685_Display_Sysinfo(Arguments arguments)
     printRegisters();
     printPmcSioInfo();
     J685_Print("");
-    print_config_signature(arguments.size() == 2 && J685_Get_Switch(arguments[1]) == 'F');
+    print_config_signature(arguments.size() == 2 && isSwitch(arguments[1], 'F'));
     J685_Print("");
     return kSuccess;
 }

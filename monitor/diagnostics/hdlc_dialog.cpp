@@ -4,6 +4,7 @@
 #include "foundation/serial/sio.h"
 #include "foundation/support/cleanup.h"
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/frame.h"
 #include "os/hdlc.h"
 
@@ -209,7 +210,7 @@ CommandStatus J685_HDLC_Test(Arguments arguments)
 {
     if (arguments.size() != 2)
         return refuse(kCommandError, "HDLC: Incorrect number of parameters\n\r");
-    switch (arguments[1][0] == '\0' ? '\0' : upperCase(arguments[1][1])) {
+    switch (switchLetter(arguments[1])) {
     case 'C':
         return J685_ht_config();
     case 'M':

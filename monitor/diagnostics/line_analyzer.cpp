@@ -5,6 +5,7 @@
 #include "foundation/support/cleanup.h"
 #include "foundation/support/file.h"
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/diagnostics/line_display.h"
 #include "monitor/diagnostics/port_argument.h"
 #include "monitor/upcalls.h"
@@ -101,16 +102,16 @@ CommandStatus parseOption(const char* option, scope::Settings& settings)
         os::puts(confirmation);
         return kSuccess;
     };
-    const int letter = J685_Get_Switch(option);
-    if (letter == 'W')
+    // The width goes right behind its letter.
+    if (J685_Get_Switch(option) == 'W')
         return parseWidth(option, settings);
-    if (letter == 'A')
+    if (isSwitch(option, 'A'))
         return enable(settings.ascii, "Set ASCII mode");
-    if (letter == 'D')
+    if (isSwitch(option, 'D'))
         return enable(settings.driverEvents, "More diagnostics");
-    if (letter == 'S' && upperCase(option[2]) == 'T')
+    if (equalsIgnoringCase(option, "/st"))
         return enable(settings.newLineAtSent, "Sync to Tx");
-    if (letter == 'S' && upperCase(option[2]) == 'R')
+    if (equalsIgnoringCase(option, "/sr"))
         return enable(settings.newLineAtReceived, "Sync to Rx");
     return fail(kUnknownOption, "Unknown argument:'%s' - exit", option);
 }

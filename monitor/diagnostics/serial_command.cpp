@@ -4,6 +4,7 @@
 #include "foundation/support/address.h"
 #include "foundation/support/cleanup.h"
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/diagnostics/line_toggles.h"
 #include "monitor/diagnostics/port_argument.h"
 #include "monitor/upcalls.h"
@@ -42,7 +43,7 @@ public:
 private:
     bool parseOne(const char* argument)
     {
-        switch (J685_Get_Switch(argument)) {
+        switch (switchLetter(argument)) {
         case kNotASwitch:
             return !std::exchange(baud, argument) || refuse(formatted("Error: Unknown parameter: '%s'", argument));
         case 'T':
@@ -176,7 +177,7 @@ CommandStatus testLoopBack(Arguments arguments, SerialTestState& state)
 CommandStatus runTest(Arguments arguments, SerialTestState& state)
 {
     const CtrlCPolled polled;
-    switch (J685_Get_Switch(arguments[1])) {
+    switch (switchLetter(arguments[1])) {
     case 'L':
         return testLoopBack(arguments, state);
     case 'R':

@@ -3,6 +3,7 @@
 
 #include "foundation/database/tables.h"
 #include "foundation/executive/process.h"
+#include "foundation/system/command_switches.h"
 #include "foundation/system/requests.h"
 #include "korva8360/baud_table.h"
 #include "monitor/security/passwords.h"
@@ -94,7 +95,7 @@ CommandStatus bbaudCommandFunc(Arguments arguments)
     const CtrlCBlocked uninterrupted;
     if (arguments.size() == 1)
         return showBootMonitorRate();
-    const int letter = J685_Get_Switch(arguments[1]);
+    const int letter = switchLetter(arguments[1]);
     if (letter == kNotASwitch)
         return setBootMonitorRate(arguments[1]);
     if (letter != 'R')

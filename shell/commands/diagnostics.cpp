@@ -1,4 +1,5 @@
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/diagnostics/hdlc_dialog.h"
 #include "monitor/diagnostics/line_analyzer.h"
 #include "monitor/diagnostics/serial_command.h"
@@ -91,7 +92,7 @@ CommandStatus readParallelTestArguments(Arguments arguments, ParallelTestRequest
 {
     CommandStatus status = kSuccess;
     for (std::size_t i = 1; i < arguments.size() && status == kSuccess; ++i) {
-        switch (J685_Get_Switch(arguments[i])) {
+        switch (switchLetter(arguments[i])) {
         case 'B':
             status = readBaud(optionalArgument(arguments, ++i), request);
             break;
@@ -118,7 +119,7 @@ CommandStatus stCommandFunc(Arguments arguments)
     constexpr std::size_t kSwitchAndPort = 3;
     if (arguments.size() < kSwitchAndPort)
         return kCommandError;
-    const int letter = J685_Get_Switch(arguments[1]);
+    const int letter = switchLetter(arguments[1]);
     if ((letter == 'F' || letter == 'R') && arguments.size() > kSwitchAndPort)
         return kCommandError;
     const AutoLogoutSuspended stays;

@@ -2,6 +2,7 @@
 #include "foundation/database/table_data.h"
 #include "foundation/database/tables.h"
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/commands/error_log_command.h"
 #include "monitor/ring_header.h"
 #include "monitor/upcalls.h"
@@ -43,7 +44,7 @@ void showVrLog()
 
 CommandStatus EL(const char* option)
 {
-    const int letter = option ? J685_Get_Switch(option) : 'P';
+    const int letter = option ? switchLetter(option) : 'P';
     if (letter != 'P' && letter != 'R' && letter != 'F')
         return kInvalidSwitch;
     if (letter != 'P' && accessLevel() == AccessLevel::readOnly)
@@ -61,7 +62,8 @@ CommandStatus elCommandFunc(Arguments arguments)
     if (arguments.size() > 2)
         return kCommandError;
     const char* option = optionalArgument(arguments, 1);
-    if (!option || !std::string_view(option).starts_with("/w"))
+    // The logger's listing takes its switch in lower case only.
+    if (!option || std::string_view(option) != "/w")
         return EL(option);
     showVrLog();
     return kSuccess;

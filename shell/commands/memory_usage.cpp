@@ -2,6 +2,7 @@
 #include "foundation/config/config_memory.h"
 #include "foundation/config/system_pointers.h"
 #include "foundation/memory/nv_heap.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/frame.h"
 #include "os/io.h"
 #include "os/show.h"
@@ -47,14 +48,11 @@ CommandStatus qrCommandFunc(Arguments arguments)
 {
     if (arguments.size() != 2)
         return kCommandError;
-    switch (J685_Get_Switch(arguments[1])) {
-    case 'V':
-        return showSystemHeap(arguments[1][2]);
-    case 'N':
-        return showNonVolatileHeap();
-    default:
-        return kInvalidSwitch;
-    }
+    // The system heap's detail level may stand right behind its letter.
+    const std::string_view word = arguments[1];
+    if (J685_Get_Switch(arguments[1]) == 'V' && word.size() <= 3)
+        return showSystemHeap(word.size() == 3 ? word[2] : '\0');
+    return isSwitch(arguments[1], 'N') ? showNonVolatileHeap() : kInvalidSwitch;
 }
 
 } // namespace korva

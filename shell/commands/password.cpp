@@ -4,6 +4,7 @@
 #include "foundation/executive/events.h"
 #include "foundation/executive/process.h"
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/security/login.h"
 #include "monitor/security/passwords.h"
 #include "monitor/security/secrets.h"
@@ -169,7 +170,7 @@ CommandStatus PASSWD(const char* argument)
     if (!argument || argument[0] == '\0')
         return kNoArgument;
 
-    switch (J685_Get_Switch(argument)) {
+    switch (switchLetter(argument)) {
     case kNotASwitch:
         return changePassword(argument);
     case 'S':

@@ -6,6 +6,7 @@
 #include "foundation/executive/suspension.h"
 #include "foundation/executive/typed_names.h"
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/upcalls.h"
 #include "shell/arguments.h"
 #include "shell/commands/handlers.h"
@@ -156,7 +157,7 @@ CommandStatus qsCommandFunc(Arguments arguments)
 
 CommandStatus qxCommandFunc(Arguments arguments)
 {
-    if (arguments.size() > 3 || (arguments.size() == 3 && J685_Get_Switch(arguments[2]) != 'S'))
+    if (arguments.size() > 3 || (arguments.size() == 3 && !isSwitch(arguments[2], 'S')))
         return kCommandError;
     return QX(optionalArgument(arguments, 1), arguments.size() != 2);
 }

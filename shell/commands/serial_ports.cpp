@@ -1,6 +1,7 @@
 #include "foundation/serial/port_table.h"
 #include "foundation/serial/sio.h"
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "foundation/time/clock.h"
 #include "shell/arguments.h"
 #include "shell/commands/handlers.h"
@@ -172,7 +173,7 @@ CommandStatus fifoCommandFunc(Arguments arguments)
         return fail(kPortNotOpen, "ERROR: Port '%s' is not open, cannot adjust", port.c_str());
     if (fd < 0)
         return fail(kInvalidPortName, "ERROR: Invalid Port name:'%s'", port.c_str());
-    return controlFifo(fd, port, J685_Get_Switch(arguments[2]), optionalArgument(arguments, 3));
+    return controlFifo(fd, port, switchLetter(arguments[2]), optionalArgument(arguments, 3));
 }
 
 CommandStatus smapCommandFunc(Arguments /*arguments*/)

@@ -1,6 +1,7 @@
 #include "monitor/security/user_log.h"
 
 #include "foundation/support/file.h"
+#include "foundation/system/command_switches.h"
 #include "monitor/upcalls.h"
 #include "shell/commands/handlers.h"
 
@@ -38,7 +39,7 @@ CommandStatus ulCommandFunc(Arguments arguments)
     os::taskDelay(kSettleTicks);
 
     if (arguments.size() > 1) {
-        const int letter = J685_Get_Switch(arguments[1]);
+        const int letter = switchLetter(arguments[1]);
         if (letter == kNotASwitch)
             return kInvalidSwitch;
         if (letter != 'P' && letter != 'C')

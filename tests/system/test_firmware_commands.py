@@ -1,11 +1,13 @@
 """A release carried through the shell: received with `rz`, then `cf`, `commit`, `revert`, `ch` and `md5 /a`."""
 
 import hashlib
+import signal
 import subprocess
+import time
 
 import pytest
 import zmodem
-from board import APPLICATION, KERNEL, PACKAGE, with_trailer
+from board import APPLICATION, KERNEL, PACKAGE, PROMPT, TIMEOUT, with_trailer
 from releases import FLASH_PLACES, booting_bank, files_below, make_release
 
 # The shell's items for compressed members, and the recovery image, which has none.
@@ -159,3 +161,37 @@ def test_a_damaged_file_is_refused_and_the_board_still_boots(board, shell, deliv
     assert not board.path("/tffs0/HSP_Primary/hsp.tar").exists()
     shell.power_off()
     assert booting_bank(board)
+
+
+BUSY = "ERROR: Another session is changing the firmware - nothing done."
+
+
+def busy(terminal, line):
+    result = terminal.command(line)
+    return BUSY in result.output and result.value == 28
+
+
+def test_one_session_at_a_time_changes_the_firmware(ssh):
+    """A command holds the banks from its question on, so the other session's commands come while it is certainly at
+    work. They are refused until it ends: answered, aborted, or with its client killed."""
+    ssh.power_on()
+    console, admin = ssh.console, ssh.shell("admin")
+    before = files_below(ssh.board.path("/tffs0"))
+
+    console.send_line("revert")
+    console.expect("<yes,no>:")
+    assert [line for line in ("md5 /s", "md5 /r", "md5 /b", "commit /y", "cf") if not busy(admin, line)] == []
+    assert files_below(ssh.board.path("/tffs0")) == before
+    console.send_line("yes")
+    assert "value = 0" in console.expect(PROMPT)
+    assert files_below(ssh.board.path("/tffs0/primary")) == files_below(ssh.board.path("/tffs0/secondary"))
+
+    for end in lambda: admin.send("\x03"), lambda: admin.stream.kill(signal.SIGKILL):
+        admin.send_line("commit")
+        admin.expect("<yes,no>:")
+        assert busy(console, "md5 /s")
+        end()
+        deadline = time.monotonic() + TIMEOUT
+        while BUSY in (swap := console.command("md5 /s")).output:
+            assert time.monotonic() < deadline, "the banks stay held"
+        assert swap.output.count("Swap #") == 3 and swap.value == 0

@@ -1,9 +1,11 @@
 /// "md5", "commit" and "revert" check the two firmware banks, and copy one over the other.
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "installer/md5_tool.h"
 #include "korva8360/firmware_swap.h"
 #include "monitor/upcalls.h"
 #include "shell/commands/firmware/bodies.h"
+#include "shell/commands/firmware/firmware_work.h"
 #include "shell/commands/handlers.h"
 #include "shell/parser.h"
 
@@ -48,8 +50,11 @@ bool confirmed(const Direction& direction)
 CommandStatus CommitOrRevert(const Direction& direction, Arguments arguments)
 {
     const char* option = optionalArgument(arguments, 1);
-    if (arguments.size() > 2 || (option && J685_Get_Switch(option) != 'Y'))
+    if (arguments.size() > 2 || (option && !isSwitch(option, 'Y')))
         return kCommandError;
+    const FirmwareWork work;
+    if (!work.admitted())
+        return kFirmwareBusy;
     if (!option && !confirmed(direction)) {
         os::printf("\nCanceled");
         return kCanceled;
@@ -66,10 +71,13 @@ CommandStatus CommitOrRevert(const Direction& direction, Arguments arguments)
 
 CommandStatus MD5(const char* switchText, const char* path)
 {
-    const char letter = switchText && *switchText != '\0' ? upperCase(switchText[1]) : '\0';
+    const int letter = switchText ? switchLetter(switchText) : kNotASwitch;
     if (letter != 'B' && letter != 'R' && letter != 'S')
         return aeMD5(switchText, path);
 
+    const FirmwareWork work;
+    if (!work.admitted())
+        return kFirmwareBusy;
     const AutoLogoutSuspended unhurried;
     const CtrlCBlocked uninterrupted;
     if (letter == 'S')
@@ -86,7 +94,7 @@ CommandStatus md5CommandFunc(Arguments arguments)
 {
     if (arguments.size() != 2 && arguments.size() != 3)
         return kCommandError;
-    switch (J685_Get_Switch(arguments[1])) {
+    switch (switchLetter(arguments[1])) {
     case 'A':
     case 'B':
     case 'C':

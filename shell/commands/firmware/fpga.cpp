@@ -6,6 +6,7 @@
 #include "monitor/transfer/unzip.h"
 #include "shell/arguments.h"
 #include "shell/commands/firmware/bodies.h"
+#include "shell/commands/firmware/firmware_work.h"
 #include "shell/commands/handlers.h"
 #include "shell/session.h"
 
@@ -42,6 +43,9 @@ CommandStatus CG(const char* path, int verbose)
     if (length > kLongestPath)
         return fail(kNameTooLong, "ERROR: File name ('%s') is too long:%d max:%d", path, length, kLongestPath);
 
+    const FirmwareWork work;
+    if (!work.admitted())
+        return kFirmwareBusy;
     const char* expanded = nullptr;
     const CommandStatus status = J685_UnZip(path, verbose != 0, &expanded);
     if (status == kInvalidFileName)

@@ -10,6 +10,7 @@
 #include "os/files.h"
 #include "shell/commands/firmware/attributes.h"
 #include "shell/commands/firmware/bodies.h"
+#include "shell/commands/firmware/firmware_work.h"
 #include "shell/commands/handlers.h"
 #include "shell/commands/volumes/file_system.h"
 #include "shell/parser.h"
@@ -139,6 +140,9 @@ void report(const Delivery& delivery)
 
 int CF()
 {
+    const FirmwareWork work;
+    if (!work.admitted())
+        return -1;
     const AutoLogoutSuspended unhurried;
     Delivery delivery;
     if (!examine(delivery.application) || !examine(delivery.kernel))
@@ -162,7 +166,10 @@ int CF()
 
 CommandStatus cfCommandFunc(Arguments arguments)
 {
-    return arguments.size() == 1 ? CF() : kCommandError;
+    if (arguments.size() != 1)
+        return kCommandError;
+    const FirmwareWork work;
+    return work.admitted() ? CF() : kFirmwareBusy;
 }
 
 } // namespace korva

@@ -4,12 +4,14 @@
 #include "foundation/support/file.h"
 #include "foundation/support/file_tree.h"
 #include "foundation/support/text.h"
+#include "foundation/system/command_switches.h"
 #include "installer/package_archive.h"
 #include "installer/package_store.h"
 #include "korva8360/md5_trailer.h"
 #include "monitor/upcalls.h"
 #include "shell/arguments.h"
 #include "shell/commands/firmware/bodies.h"
+#include "shell/commands/firmware/firmware_work.h"
 #include "shell/commands/handlers.h"
 
 namespace korva {
@@ -98,7 +100,7 @@ CommandStatus runWithSwitches(Arguments words)
         if (equalsIgnoringCase(word, "/undo"))
             return CH_Undo();
 
-        const int letter = J685_Get_Switch(word);
+        const int letter = switchLetter(word);
         const bool takesFile = letter == 'T' || letter == 'V';
         if (takesFile ? next == words.size() : letter != 'F' && letter != 'P')
             return kCommandError;
@@ -119,11 +121,18 @@ CommandStatus runWithSwitches(Arguments words)
 
 CommandStatus CH(const char* path, int force, int confirm, int viewOnly)
 {
+    // A look at the manifest changes nothing.
+    std::optional<FirmwareWork> work;
+    if (!viewOnly && !work.emplace().admitted())
+        return kFirmwareBusy;
     return installPackage({path, force != 0, confirm != 0, viewOnly != 0, nullptr, Caller::shell});
 }
 
 CommandStatus CH_NoArgs()
 {
+    const FirmwareWork work;
+    if (!work.admitted())
+        return kFirmwareBusy;
     if (const CommandStatus status = storeDownload(); status != kSuccess)
         return status;
     os::printf("Processing '%s'...\n", HSP_PrimaryFile);
@@ -132,6 +141,9 @@ CommandStatus CH_NoArgs()
 
 CommandStatus CH_Undo()
 {
+    const FirmwareWork work;
+    if (!work.admitted())
+        return kFirmwareBusy;
     return undoPackage(Caller::shell);
 }
 

@@ -1,11 +1,13 @@
 /// "sfd" wipes all that belongs to the customer, and keeps the firmware.
 #include "foundation/support/address.h"
+#include "foundation/system/command_switches.h"
 #include "installer/customer_files.h"
 #include "korva8360/boot_environment.h"
 #include "korva8360/customer_location.h"
 #include "korva8360/time_base.h"
 #include "monitor/upcalls.h"
 #include "os/files.h"
+#include "shell/commands/firmware/firmware_work.h"
 #include "shell/commands/handlers.h"
 #include "shell/commands/volumes/file_system.h"
 
@@ -128,6 +130,9 @@ std::string planForTffs0(bool userOnly, bool reformat)
 
 CommandStatus SFD(int userOnly, int reformatTffs0, int skipSizeCheck)
 {
+    const FirmwareWork work;
+    if (!work.admitted())
+        return kFirmwareBusy;
     if (const CommandStatus status = checkUserVolume(skipSizeCheck != 0); status != kSuccess)
         return status;
 
@@ -151,7 +156,7 @@ CommandStatus sfdCommandFunc(Arguments arguments)
 {
     if (arguments.size() > 2)
         return kCommandError;
-    const int letter = arguments.size() == 2 ? J685_Get_Switch(arguments[1]) : 0;
+    const int letter = arguments.size() == 2 ? switchLetter(arguments[1]) : 0;
     if (letter == kNotASwitch)
         return kNotASwitch;
     if (arguments.size() == 2 && letter != 'U' && letter != 'T')
@@ -159,6 +164,9 @@ CommandStatus sfdCommandFunc(Arguments arguments)
     if (const CommandStatus status = requireVolumeAccess(); status != kSuccess)
         return status;
 
+    const FirmwareWork work;
+    if (!work.admitted())
+        return kFirmwareBusy;
     os::puts("\nThis command will permanently delete the configuration.");
     if (!korva_ask("Are you sure you wish to continue?", 'y', kOperationAborted))
         return kDeclined;

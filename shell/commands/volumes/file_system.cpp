@@ -1,6 +1,7 @@
 /// The switches of "fs".
 #include "shell/commands/volumes/file_system.h"
 
+#include "foundation/system/command_switches.h"
 #include "monitor/frame.h"
 #include "shell/commands/handlers.h"
 
@@ -68,7 +69,7 @@ CommandStatus fsCommandFunc(Arguments arguments)
 
     Request request;
     for (const char* word : arguments.subspan(1)) {
-        if (const CommandStatus status = request.take(J685_Get_Switch(word)); status != kSuccess)
+        if (const CommandStatus status = request.take(switchLetter(word)); status != kSuccess)
             return status;
     }
     if (const CommandStatus status = requireVolumeAccess(); status != kSuccess)

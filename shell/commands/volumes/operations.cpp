@@ -6,6 +6,7 @@
 #include "monitor/security/ssh.h"
 #include "monitor/upcalls.h"
 #include "shell/commands/firmware/attributes.h"
+#include "shell/commands/firmware/firmware_work.h"
 #include "shell/commands/volumes/file_system.h"
 
 namespace korva {
@@ -205,6 +206,10 @@ CommandStatus createUserVol()
 
 CommandStatus FS(int operation, int options)
 {
+    // Reformatting /tffs0 keeps the firmware on /user meanwhile, so no volume may change under another command's feet.
+    std::optional<FirmwareWork> work;
+    if (operation != 0 && operation != kFsShow && !work.emplace().admitted())
+        return kFirmwareBusy;
     const AutoLogoutSuspended unhurried;
     switch (operation) {
     case 0:

@@ -1,0 +1,31 @@
+#include "shell/commands/firmware/firmware_work.h"
+
+#include "os/io.h"
+
+namespace korva {
+namespace {
+
+struct Holder {
+    os::TaskId task = os::TaskId::none;
+    int depth = 0;
+};
+Holder holder;
+
+} // namespace
+
+FirmwareWork::FirmwareWork()
+{
+    // Nothing between the test and the taking lets another task run.
+    const os::TaskId self = os::taskIdSelf();
+    if (holder.depth > 0 && holder.task != self) {
+        os::puts("ERROR: Another session is changing the firmware - nothing done. Try again when it has finished.");
+        return;
+    }
+    holder = {self, holder.depth + 1};
+    release_.emplace([] {
+        if (--holder.depth == 0)
+            holder.task = os::TaskId::none;
+    });
+}
+
+} // namespace korva
