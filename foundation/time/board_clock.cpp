@@ -38,10 +38,9 @@ void rtcUpdateTask(void*)
     while (os::semTake(updates.due, os::kWaitForever) == os::kOk) {
         trace("rtcUpdateTask: setting RTC");
         const auto [date, time, milliseconds] = currentMoment();
-        if (os::qfxRtcDateTimeSet(date.year, date.month, date.day, time.hour, time.minute, time.second) == os::kError) {
+        // A time that the board's clock cannot hold must not keep it from taking the next one.
+        if (os::qfxRtcDateTimeSet(date.year, date.month, date.day, time.hour, time.minute, time.second) == os::kError)
             trace("rtcUpdateTask: qfxRtcDateTimeSet() fails");
-            return;
-        }
     }
     trace("rtcUpdateTask: semTake() fails");
 }

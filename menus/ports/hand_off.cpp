@@ -5,6 +5,7 @@
 #include "foundation/serial/tio.h"
 #include "foundation/time/clock.h"
 #include "menus/ports/master.h"
+#include "menus/ports/master_keys.h"
 #include "menus/ports/modem.h"
 #include "menus/ports/output_filter.h"
 #include "menus/ports/window_control.h"
@@ -112,26 +113,42 @@ bool attend(vr_master_ctx& port, os::ShellId shell, int fd)
     return stillThere() && !endedByAutoLogout(shell);
 }
 
-/// Keeps the shell's refusal on the terminal, as the menus keep a message, until a key comes. False when the caller
-/// went away meanwhile.
-bool holdRefusal(vr_master_ctx& port)
+/// What became of the user while the port was lent.
+struct HandBack {
+    bool present = true;
+    int answer = kNoKey; ///< The key that answered a refused shell.
+};
+
+/// Waits for the key that answers the shell's refusal, as a message window of the menus waits for one: what was typed
+/// while the refusal was being written does not count.
+HandBack holdRefusal(vr_master_ctx& port)
 {
+    port.input.discardTypedAhead();
     for (const std::uint32_t start = rtc_counter(); rtc_counter() - start < kRefusalTicks;) {
         const int key = port.input.readKey();
         if (key == kLineGone || !callerPresent(port))
-            return false;
+            return {false};
         if (key >= 0)
-            break;
+            return {true, key};
         if (key == kReadError)
             port.input.configure();
     }
-    return true;
+    return {};
 }
 
-/// False when the caller went away.
-bool callerStays(vr_master_ctx& port, ShellOutcome outcome)
+HandBack callerStays(vr_master_ctx& port, ShellOutcome outcome)
 {
-    return outcome == ShellOutcome::refused ? holdRefusal(port) : outcome == ShellOutcome::ended;
+    return outcome == ShellOutcome::refused ? holdRefusal(port) : HandBack{outcome == ShellOutcome::ended};
+}
+
+/// The answer goes where a key typed at a message window goes: the master's own keys do their work, the window takes
+/// the one that leaves for the top menu, and any other key is spent on the message. False when that ends the session.
+bool takeAnswer(vr_master_ctx& port, int key)
+{
+    const KeyOutcome outcome = handleMasterKey(port, key);
+    if (outcome == KeyOutcome::forWindow && key == key::topMenu)
+        port.input.keep(key);
+    return outcome != KeyOutcome::sessionEnds;
 }
 
 ShellOutcome startShell(vr_master_ctx& port, const Line& line, int fd, const char* taskName)
@@ -173,7 +190,7 @@ ShellOutcome runSerialShell(vr_master_ctx& port)
     return outcome;
 }
 
-bool relinquish_com_port(vr_master_ctx& port, Guest guest)
+HandBack relinquish_com_port(vr_master_ctx& port, Guest guest)
 {
     tellFilter(port, FilterEvent::close);
     port.input.close();
@@ -186,28 +203,29 @@ bool relinquish_com_port(vr_master_ctx& port, Guest guest)
 
     const bool reopened = port.input.open();
     // Opening the output side clears the screen.
-    const bool present = callerStays(port, outcome);
+    HandBack back = callerStays(port, outcome);
     tellFilter(port, FilterEvent::open);
-    return present && reopened;
+    back.present = back.present && reopened;
+    return back;
 }
 
 /// Closing a network port would hang up, so the filter is only told to keep off it.
-bool shareNetworkPort(vr_master_ctx& port, Guest guest)
+HandBack shareNetworkPort(vr_master_ctx& port, Guest guest)
 {
     const Line& line = port.input.line();
     const Xid output = port.windows[0].output.exchange;
     jam_x(output, toMessage(vr_output_request{.kind = OutputKind::rawOn}));
     pause_p(kModeChangeTicks);
 
-    bool present = true;
+    HandBack back;
     if (guest == Guest::shell)
-        present = callerStays(port, startShell(port, line, tioPtyFdGet(line.descriptor()), kNetworkShellName));
+        back = callerStays(port, startShell(port, line, tioPtyFdGet(line.descriptor()), kNetworkShellName));
     else
         runHostRelay(port);
 
     send_x(output, toMessage(vr_output_request{.kind = OutputKind::rawOff}));
     pause_p(kModeChangeTicks);
-    return present;
+    return back;
 }
 
 } // namespace
@@ -218,7 +236,8 @@ bool handOver(vr_master_ctx& port, Guest guest)
     port.timer.start(0);
     for (Window& window : port.windows)
         window.held = true;
-    if (!(port.record.isSerial() ? relinquish_com_port(port, guest) : shareNetworkPort(port, guest)))
+    const HandBack back = port.record.isSerial() ? relinquish_com_port(port, guest) : shareNetworkPort(port, guest);
+    if (!back.present)
         return false;
 
     for (Window& window : port.windows)
@@ -226,7 +245,7 @@ bool handOver(vr_master_ctx& port, Guest guest)
     port.timer.start(port.user()->flags.autoLogout);
     port.input.clear();
     redrawWindows(port);
-    return true;
+    return back.answer < 0 || takeAnswer(port, back.answer);
 }
 
 } // namespace korva::menus

@@ -1,6 +1,7 @@
 #include "menus/ports/input.h"
 
 #include "foundation/executive/process.h"
+#include "foundation/serial/tio.h"
 #include "foundation/support/guards.h"
 #include "foundation/system/debug.h"
 #include "korva8360/baud_table.h"
@@ -60,6 +61,15 @@ void vr_port_block::configure()
     line_.control(SIO_CN_STATS_CLEAR);
     line_.control(SIO_CN_FLUSH_INPUT);
     watchCarrier(line_);
+}
+
+void vr_port_block::discardTypedAhead()
+{
+    clear();
+    if (line_.record().isSerial())
+        line_.control(SIO_CN_FLUSH_INPUT);
+    else if (line_.isOpen())
+        os::ioctl(tioPtyFdGet(line_.descriptor()), os::kFioRflush);
 }
 
 int vr_port_block::readByte()

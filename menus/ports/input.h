@@ -25,6 +25,8 @@ public:
     /// Applies the line's configuration, and forgets what was typed ahead.
     void configure();
     void clear() { typedAhead_.clear(); }
+    /// Forgets what was typed ahead, also what the driver still holds.
+    void discardTypedAhead();
     [[nodiscard]] const Line& line() const { return line_; }
 
     /// Waits a tenth of a second at most. An escape sequence is read as one cursor key.

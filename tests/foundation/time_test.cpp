@@ -87,6 +87,17 @@ TEST(Clock, ABurstOfSettingsWritesTheBoardClockAtOnceAndAMinuteAfterTheLast)
     EXPECT_EQ(test::outputOf([] { pause_p(600'000); }), "");
 }
 
+TEST(Clock, ABoardClockThatRefusedATimeIsStillWrittenWithTheNext)
+{
+    korvaDbg = kDebugExecutive;
+    p2vLibInit();
+    _set_t({10000, 1, 1}, {}, 0);
+    pause_p(1000);
+    EXPECT_EQ(test::takeConsoleOutput(), "rtcUpdateTask: setting RTC\nrtcUpdateTask: qfxRtcDateTimeSet() fails\n");
+    _set_t({2024, 1, 1}, {}, 0);
+    EXPECT_EQ(test::outputOf([] { pause_p(61'000); }), "rtcUpdateTask: setting RTC\n");
+}
+
 TEST(TimeLists, KeepTheirOrderAcrossTheCountersWrap)
 {
     tlist_node nodes[] = {{.time = 10}, {.time = 0xFFFFFFF0}, {.time = 10}, {.time = 7}, {.time = 8}};

@@ -5,6 +5,7 @@
 #include "menus/ports/status_line.h"
 #include "menus/windows/win_client.h"
 #include "os/memory.h"
+#include "platform/host/io/device.h"
 #include "shell/session.h"
 #include "tests/menus/running_menus.h"
 #include "tests/support/kernel.h"
@@ -166,6 +167,41 @@ TEST_F(Session, AShellThatHasSuspendedTheMenusStillEndsWithTheCarrier)
     walk(modem, {{"23", "to Continue..."}, {"\r", "KORV>"}, {"sp\r", "value = 0"}});
     modem.setCarrier(false);
     EXPECT_TRUE(eventually([] { return os::shellFromNameGet(kSerialShellName) == os::ShellId::none; }));
+}
+
+TEST_F(Session, AShellHeldElsewhereIsRefusedAsAMessageIsWhateverWasTypedAhead)
+{
+    Peer serial(1);
+    start({portRecord(1, "VLX0"), portRecord(36, "VLX1")});
+    ASSERT_EQ(korvaAcquireMonitorActiveSem(-1), 0);
+    for (const bool remotely : {false, true}) {
+        SCOPED_TRACE(remotely ? "remote" : "serial");
+        Peer remote = Peer::remote();
+        Peer& terminal = remotely ? remote : serial;
+        remotely ? logInRemotely(remote) : logIn(serial);
+
+        // The Enter after the choice, as the hint line has it, is not the key that answers the refusal.
+        walk(terminal, {{"2", "SECONDARY COMM STATUS"}, {"3\r", "Press any key to continue"}});
+        os::taskDelay(5000);
+        EXPECT_THAT(terminal.take(), Not(HasSubstr("SECONDARY COMM STATUS")));
+        walk(terminal, {{"1", "SECONDARY COMM STATUS"}, {"\x14", kMainMenuShown.c_str()}});
+        walk(terminal, {{"23", "Press any key to continue"}, {"\x14", kMainMenuShown.c_str()}});
+        walk(terminal, {{"23", "Press any key to continue"}, {"\f", kLoggedOff.c_str()}});
+        EXPECT_TRUE(eventually([] { return !loggedIn(); }));
+    }
+    korvaReleaseMonitorActiveSem();
+}
+
+TEST_F(Session, ARefusedShellOnAPortThatIsGoneMeanwhileEndsTheSessionWithoutWaiting)
+{
+    Peer terminal(1);
+    start({portRecord(1, "VLX0")});
+    ASSERT_EQ(korvaAcquireMonitorActiveSem(-1), 0);
+    logIn(terminal);
+    walk(terminal, {{"2", "SECONDARY COMM STATUS"}, {"3", "already active"}});
+    host::removeDevice("/tyCo/1");
+    EXPECT_TRUE(eventually([] { return !loggedIn(); }, 2000));
+    korvaReleaseMonitorActiveSem();
 }
 
 TEST_F(Session, TheConsolesPortTellsATerminalAtAnotherSpeedAndLendsItselfToTheShell)

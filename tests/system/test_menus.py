@@ -89,10 +89,14 @@ def test_a_whole_session(terminal):
 
 def test_a_shell_held_elsewhere_is_refused_in_words_that_stay_until_a_key(terminal, ssh):
     holder = ssh.shell("service")
-    terminal.press("2", "System Functions Menu").type("3")
     refusal = (ALREADY_ACTIVE, "Press any key to continue")
-    terminal.wait_until(lambda: all(text in str(terminal) for text in refusal), "the refusal")
-    terminal.press(" ", "System Functions Menu").wait_for_selection("SHELL")
+    for choice, answer in (("3", " "), ("3" + ENTER, ctrl("T"))):
+        terminal.press("2", "System Functions Menu").wait_for_selection("SET TIME and DATE").type(choice)
+        terminal.wait_until(lambda: all(text in str(terminal) for text in refusal), "the refusal")
+        terminal.type(answer)
+        if answer == " ":
+            terminal.wait_for_selection("SHELL").type(ctrl("T"))
+        terminal.at_main_menu()
     assert "Maintenance" in holder.command("ac").output
 
 

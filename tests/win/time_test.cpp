@@ -130,13 +130,44 @@ TEST_F(WinClock, IsShiftedByTheAdjustCommand)
     EXPECT_EQ(client.takeHeard().at(0).as<win_time_change>().userWord, 77U);
 }
 
-TEST_F(WinClock, AnAdjustmentThatTheClockCannotTakeIsRefusedAndNotAnnounced)
+TEST_F(WinClock, AnAdjustmentBeyondTheYearsOfSetTIsRefusedAndNotAnnounced)
 {
-    _set_t({1970, 1, 2}, {0, 0, 0, 1}, 0);
-    // The day back would be taken, but the five seconds after it would reach before the clock's first day.
-    win_time_change change{.milliseconds = -5000, .dateChange = {0, 0, 255}};
-    EXPECT_EQ(client.write(0x38_code, change), 0x2800);
-    EXPECT_EQ(currentMoment().date, (Date{1970, 1, 2}));
+    struct Case {
+        Moment from;
+        win_time_change change;
+        std::optional<Moment> reached; ///< Nothing when refused.
+    };
+    const Case cases[] = {
+        // The day back would be taken, but the five seconds after it would reach before the clock's first day.
+        {{{1970, 1, 2}, {0, 0, 0, 1}}, {.milliseconds = -5000, .dateChange = {0, 0, 255}}, {}},
+        {{{9999, 12, 31}, {0, 23, 59, 58}}, {.milliseconds = 1999}, Moment{{9999, 12, 31}, {0, 23, 59, 59}, 999}},
+        {{{9999, 12, 31}, {0, 23, 59, 58}}, {.milliseconds = 2000}, {}},
+        {{{9999, 12, 1}, {0, 12, 0, 0}}, {.dateChange = {0, 1, 0}}, {}},
+        {{{2019, 6, 1}, {0, 12, 0, 0}}, {.dateChange = {20000, 0, 0}}, {}},
+    };
+    for (const auto& [from, wanted, reached] : cases) {
+        SCOPED_TRACE(testing::PrintToString(from.date.word()));
+        _set_t(from.date, from.time, from.milliseconds);
+        win_time_change change = wanted;
+        EXPECT_EQ(client.write(0x38_code, change), reached ? 0 : 0x2800);
+        EXPECT_EQ(currentMoment().date, reached.value_or(from).date);
+        if (reached) {
+            EXPECT_EQ(currentMoment(), *reached);
+        }
+        EXPECT_THAT(client.takeHeard(), testing::SizeIs(reached ? 1 : 0));
+    }
+}
+
+TEST_F(WinClock, ASettingThatTheWaitWouldCarryBeyondTheYearsOfSetTIsDropped)
+{
+    Pid setter{};
+    ASSERT_EQ(ident_p(genApplID_p('Q', 926, '0', 3), &setter), p2vStatus::ok);
+    suspend_p(setter);
+    EXPECT_EQ(set_t({9999, 12, 31}, {0, 23, 59, 59}, 900), 0);
+    pause_p(250);
+    resume_p(setter);
+    pause_p(1);
+    EXPECT_EQ(currentMoment().date, (Date{2024, 2, 28}));
     EXPECT_THAT(client.takeHeard(), IsEmpty());
 }
 

@@ -44,6 +44,16 @@ struct CorrectionFilter {
     std::int64_t beforeLast = kNone;
 } filter;
 
+/// Where a shift would take the clock; nothing beyond the years that `set_t` takes, which the board's own clock cannot
+/// hold either.
+std::optional<Moment> shiftWithinYears(const Moment& from, std::int64_t by)
+{
+    const std::int64_t wanted = from.epochMilliseconds() + by;
+    const bool within = wanted >= Moment{{kFirstYear, 1, 1}}.epochMilliseconds() &&
+                        wanted < Moment{{kLastYear + 1, 1, 1}}.epochMilliseconds();
+    return within ? std::optional(Moment::fromEpochMilliseconds(wanted)) : std::nullopt;
+}
+
 /// Nothing when the clock was left as it is.
 std::optional<win_time_change> setClock(win_set_time_request request)
 {
@@ -59,6 +69,9 @@ std::optional<win_time_change> setClock(win_set_time_request request)
     const std::int32_t correction = timecmp(request.time, milliseconds, now.time, now.milliseconds);
     if (request.origin == Origin::interrupt && !Q926_good_delta(correction))
         return std::nullopt;
+    // A request made in the last moments of the year 9999 can be carried past it by its wait.
+    if (!shiftWithinYears({request.date, now.time, now.milliseconds}, correction))
+        return std::nullopt;
 
     if (request.date != now.date && _set_t(request.date, now.time, now.milliseconds) != p2vStatus::ok)
         return std::nullopt;
@@ -73,8 +86,10 @@ p2vStatus adjustClock(const win_time_change& change)
     const InterruptsOff sameInstant;
     const Moment now = currentMoment();
     const Date date = change.dateChange != Date{} ? date_adjust(now.date, change.dateChange) : now.date;
-    const Moment wanted = Moment{date, now.time, now.milliseconds}.shifted(change.milliseconds);
-    return wanted == now ? p2vStatus::ok : _set_t(wanted.date, wanted.time, wanted.milliseconds);
+    const auto wanted = shiftWithinYears({date, now.time, now.milliseconds}, change.milliseconds);
+    if (!wanted)
+        return p2vStatus::failed;
+    return *wanted == now ? p2vStatus::ok : _set_t(wanted->date, wanted->time, wanted->milliseconds);
 }
 
 } // namespace
@@ -149,8 +164,8 @@ void adjust_local_time(const win_time_change& change)
     now.date = date_adjust(now.date, change.dateChange);
     if (change.before.hour == kLastHour && now.time.hour == 0)
         add_days_to_date(&now.date, 1);
-    now = now.shifted(change.milliseconds);
-    _set_t(now.date, now.time, now.milliseconds);
+    if (const auto wanted = shiftWithinYears(now, change.milliseconds))
+        _set_t(wanted->date, wanted->time, wanted->milliseconds);
 }
 
 } // namespace win
