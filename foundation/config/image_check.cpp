@@ -5,6 +5,7 @@
 #include "foundation/database/tree.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace korva {
@@ -61,24 +62,42 @@ bool definitionFits(const Area& area, const TID& tid, ImageKind kind)
     return address == 0 || (kind == ImageKind::backup && !inConfigMemory(address));
 }
 
+/// Whether the tables of the image below `tid` name it as their parent. Those of the heap are not in the image.
+bool parentOfItsChildren(const Area& area, const TID& tid)
+{
+    const auto offset = reinterpret_cast<const std::uint8_t*>(&tid) - area.bytes.data();
+    const auto address = static_cast<std::uint32_t>(area.origin + offset);
+    return std::ranges::all_of(std::array{tid.lesser_node.address(), tid.greater_node.address()}, [&](auto link) {
+        const TID* child = area.at<TID>(link);
+        return !child || child->parent_node.address() == address;
+    });
+}
+
 /// `area` begins behind the header. `heapStart` is that of the whole configuration.
 ImageFault checkTree(const Area& area, const HeaderStart& header, std::uint32_t heapStart, ImageKind kind,
                      const ImageTableVisitor& visit)
 {
     static constexpr TID kUnsavedTable{};
+    // Tables of the heap are made below those of the configuration, so a root is always in the image.
+    const std::uint32_t root = header.dbase_anchor.address();
+    if (root != 0 && !area.at<TID>(root))
+        return ImageFault::badTree;
     // The heap's tables lie behind the image, but still in configuration memory; nothing of a backup lies outside it.
     const auto locate = [&](std::uint32_t address) {
         const bool unsaved = kind == ImageKind::backup && address >= heapStart && inConfigMemory(address, sizeof(TID));
         return unsaved ? &kUnsavedTable : area.at<TID>(address);
     };
     bool tablesFit = true;
-    const bool linked = walkLinks(header.dbase_anchor.address(), locate, TreeOrder::parentFirst, [&](const TID& tid) {
+    bool parentsHold = true;
+    const bool linked = walkLinks(root, locate, TreeOrder::parentFirst, [&](const TID& tid) {
+        // No walk climbs by the parent links, but a table that names another parent is not of this tree.
+        parentsHold = parentsHold && (&tid == &kUnsavedTable || parentOfItsChildren(area, tid));
         tablesFit = tablesFit && dataFits(area, tid) && definitionFits(area, tid, kind);
         const std::uint64_t size = dataSize(tid.control, tid.max_records, tid.record_size);
         if (visit && area.holds(tid.db_addr.address(), size))
             visit(tid, area.bytes.subspan(tid.db_addr.address() - area.origin, size));
     });
-    if (!linked)
+    if (!linked || !parentsHold)
         return ImageFault::badTree;
     return tablesFit ? ImageFault::none : ImageFault::badTable;
 }

@@ -23,7 +23,7 @@ enum class ImageFault {
     badHeader,    ///< Too short, not marked as used, or of neither type.
     badSize,      ///< It does not fit into configuration memory, or ends before its header says.
     badPartition, ///< A partition lies outside the image, or within another.
-    badTree,      ///< A link leaves its partition, or leads to a table a second time.
+    badTree,      ///< A link leaves its partition, leads to a table a second time or to one that names another parent.
     badTable,     ///< A table's data or record definition runs out of bounds.
 };
 

@@ -4,6 +4,8 @@
 #include "foundation/config/system_pointers.h"
 #include "foundation/executive/records.h"
 
+#include <utility>
+
 namespace korva {
 
 using namespace executive;
@@ -66,6 +68,24 @@ void nodeID_p_Override_Give()
     os::semGive(partitionOverride.lock);
 }
 
+InPartition::InPartition(int partition)
+{
+    nodeID_p_Override_Take();
+    overrideValue_ = partitionOverride.value;
+    overrideTask_ = partitionOverride.task;
+    nodeID_p_Override(partition + 1, os::taskIdSelf());
+    shell_ = std::exchange(cfg_VelmorisNode, partition);
+    process_ = setNodeId_p(Pid::none, partition);
+}
+
+InPartition::~InPartition()
+{
+    setNodeId_p(Pid::none, process_);
+    cfg_VelmorisNode = shell_;
+    nodeID_p_Override(overrideValue_, overrideTask_);
+    nodeID_p_Override_Give();
+}
+
 std::uint32_t partitionIdWord()
 {
     return *fromAddress<std::uint32_t>(systemPointer(kSysNodeIdAddress));
@@ -73,7 +93,9 @@ std::uint32_t partitionIdWord()
 
 bool executive::createOverrideLock()
 {
-    partitionOverride.lock = os::semBCreate(os::Queueing::priority, os::SemState::full);
+    // A mutex, since switching nests: what runs in one partition may switch to another. Nor is its holder deleted
+    // before it has switched back.
+    partitionOverride.lock = os::semMCreate();
     return partitionOverride.lock != os::SemId::none;
 }
 

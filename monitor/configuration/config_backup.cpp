@@ -89,23 +89,6 @@ bool isDefaultConfiguration(const ConfigImage& image)
     return fieldText(header.cfg_name) == NVRAMDefaultedStr && !header.dbase_anchor;
 }
 
-CommandStatus verifyBackup(const ConfigImage& image)
-{
-    const ImageFault fault = checkConfigImage(image.bytes(), ImageKind::backup);
-    if (fault == ImageFault::none && isDefaultConfiguration(image))
-        return kSuccess;
-
-    CommandStatus status = fault == ImageFault::none ? kSuccess : kCommandError;
-    if (fault == ImageFault::none || fault == ImageFault::badTree) {
-        // This walk checks more, and says which link is wrong.
-        if (const CommandStatus links = verifyDirectories(image.bytes()); links != kSuccess)
-            status = links;
-    }
-    if (status != kSuccess)
-        os::printErr("\nERROR: The file is not a valid configuration backup - Configuration Not Restored\n");
-    return status;
-}
-
 void restore(const ConfigImage& image)
 {
     const CtrlCBlocked uninterrupted;
@@ -124,6 +107,21 @@ void restore(const ConfigImage& image)
 }
 
 } // namespace
+
+CommandStatus verifyBackup(ConfigImage& image)
+{
+    const ImageFault fault = checkConfigImage(image.bytes(), ImageKind::backup);
+    if (fault == ImageFault::none && isDefaultConfiguration(image))
+        return kSuccess;
+
+    CommandStatus status = fault == ImageFault::none ? kSuccess : kCommandError;
+    if (fault == ImageFault::none || fault == ImageFault::badTree) {
+        // This walk says which link is wrong, and cuts those to the heap.
+        if (const CommandStatus links = verifyDirectories(image.bytes()); links != kSuccess)
+            status = links;
+    }
+    return status;
+}
 
 CommandStatus J685_Create_Configuration_BackupFile(const char* path)
 {
@@ -148,11 +146,13 @@ CommandStatus J685_Create_Configuration_BackupFile(const char* path)
 CommandStatus J685_Restore_Configuration_BackupFile(const char* path)
 {
     const auto source = backupPath(path);
-    const auto image = source ? readBackup(source->c_str()) : std::nullopt;
+    auto image = source ? readBackup(source->c_str()) : std::nullopt;
     if (!image)
         return kCommandError;
-    if (const CommandStatus status = verifyBackup(*image); status != kSuccess)
+    if (const CommandStatus status = verifyBackup(*image); status != kSuccess) {
+        os::printErr("\nERROR: The file is not a valid configuration backup - Configuration Not Restored\n");
         return status;
+    }
 
     restore(*image);
     reportUserEvent(UserEventType::CFG_RST, korvaUserName() ? korvaUserName() : "*boot*",

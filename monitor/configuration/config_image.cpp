@@ -22,7 +22,7 @@ const Header& headerOf(const ConfigImage& image)
 }
 
 template <typename Header>
-bool headerCrcHolds(const ConfigImage& image)
+bool crcHolds(const ConfigImage& image)
 {
     return headerOf<Header>(image).end.header_crc == expectedHeaderCrc(headerOf<Header>(image));
 }
@@ -62,12 +62,12 @@ bool isLoadable(const ConfigImage& image)
            imageType(image.bytes(), ImageKind::built) == ConfigType::multiPartition;
 }
 
-bool isLoadableDump(const ConfigImage& image)
+bool headerCrcHolds(const ConfigImage& image)
 {
-    if (checkConfigImage(image.bytes(), ImageKind::backup) != ImageFault::none)
+    const auto type = imageType(image.bytes(), ImageKind::backup);
+    if (!type)
         return false;
-    const bool single = headerOf<HeaderStart>(image).cfg_type == ConfigType::singlePartition;
-    return single ? headerCrcHolds<nvhead>(image) : headerCrcHolds<multinode_nvhead>(image);
+    return type == ConfigType::singlePartition ? crcHolds<nvhead>(image) : crcHolds<multinode_nvhead>(image);
 }
 
 void installImage(const ConfigImage& image)

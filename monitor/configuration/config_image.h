@@ -50,10 +50,11 @@ void installImage(const ConfigImage& image);
 /// Recognises and relocates what was just installed, empties the non-volatile heap and renews the checksums. 0 or -1.
 int J685_PostProcessConfig(int verbose);
 
-/// The same two for a dump of configuration memory, which is relocated already and whose `static_crc` no longer holds.
-/// It loses the tables that were created at run time, and keeps its checksums.
-[[nodiscard]] bool isLoadableDump(const ConfigImage& image);
+/// The same for a dump of configuration memory, which is relocated already and whose `static_crc` no longer holds.
+/// It loses the tables that were created at run time, and keeps its checksums. `verifyBackup` checks it.
 int postProcessDump();
+/// Whether the header's CRC holds, as it does in configuration memory.
+[[nodiscard]] bool headerCrcHolds(const ConfigImage& image);
 
 /// Reading, checking, installing and post-processing in one call, for an S-record file. Without post-processing the
 /// data need not be a configuration, and a file without any changes nothing. 0 or -1.

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 
 namespace korva {
 namespace {
@@ -40,31 +39,6 @@ std::optional<int> partitionOfUsers()
     }
     return std::nullopt;
 }
-
-/// Puts the caller into another partition while it lives: a process by its record, a shell task by the shell's
-/// partition, any other task by the override.
-class InPartition {
-public:
-    explicit InPartition(int partition)
-        : process_(setNodeId_p(Pid::none, partition)), shell_(std::exchange(cfg_VelmorisNode, partition))
-    {
-        nodeID_p_Override_Take();
-        nodeID_p_Override(partition + 1, os::taskIdSelf());
-    }
-    ~InPartition()
-    {
-        nodeID_p_Override(0, os::TaskId::none);
-        nodeID_p_Override_Give();
-        cfg_VelmorisNode = shell_;
-        setNodeId_p(Pid::none, process_);
-    }
-    InPartition(const InPartition&) = delete;
-    InPartition& operator=(const InPartition&) = delete;
-
-private:
-    int process_;
-    std::int32_t shell_;
-};
 
 /// Runs `work` among the users' tables, or where the caller is when there are none.
 template <typename Work>

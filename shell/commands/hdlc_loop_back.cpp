@@ -1,6 +1,5 @@
 #include "shell/commands/hdlc_loop_back.h"
 
-#include "foundation/config/partitions.h"
 #include "foundation/executive/partition.h"
 #include "foundation/executive/process.h"
 #include "foundation/serial/sio.h"
@@ -71,17 +70,16 @@ void loopBackCallBack(int channel, const std::uint8_t* data, int length)
         os::semGive(port.arrived);
 }
 
-/// The partition chooses the board. The shells on serial ports have theirs from a variable, and others are overridden.
+/// The partition chooses the board.
 int openOnBoard(const Port& port)
 {
-    nodeID_p_Override_Take();
-    nodeID_p_Override(port.partition + 1, os::taskIdSelf());
-    const std::int32_t ownPartition = std::exchange(cfg_VelmorisNode, port.partition);
-    const int descriptor = sio_open(port.name, port.mode);
-    const int error = os::errnoGet();
-    cfg_VelmorisNode = ownPartition;
-    nodeID_p_Override(0, os::TaskId::none);
-    nodeID_p_Override_Give();
+    int descriptor = -1;
+    int error = 0;
+    {
+        const InPartition onBoard(port.partition);
+        descriptor = sio_open(port.name, port.mode);
+        error = os::errnoGet();
+    }
     os::errnoSet(error);
     return descriptor;
 }

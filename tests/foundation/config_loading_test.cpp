@@ -154,6 +154,7 @@ TEST(ConfigLoading, RefusesDamagedTreesAndSizes)
          {"link into the header", [](Image& i) { i.root().greater_node = Ptr32<TID>::at(kConfigBase); }, badTree},
          {"cycle", [](Image& i) { i.lesser().greater_node = i.header().dbase_anchor; }, badTree},
          {"table linked twice", [](Image& i) { i.root().greater_node = i.root().lesser_node; }, badTree},
+         {"another parent", [](Image& i) { i.lesser().parent_node = Ptr32<TID>::at(0x1000); }, badTree},
          {"size that wraps", [](Image& i) { i.lesser().max_records = 0x40000001; }, badTable},
          {"wild definition", [](Image& i) { i.lesser().record_def = Ptr32<const RecordDefinition>::at(8); },
           badTable}});
@@ -201,6 +202,10 @@ TEST(ConfigLoading, ABackupMayLinkToTheHeapThatItLacks)
     EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::backup), ImageFault::none);
     image.lesser().lesser_node = image.header().dbase_anchor;
     EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::backup), ImageFault::badTree);
+
+    Image rootless{backup()};
+    rootless.header().dbase_anchor = Ptr32<TID>::at(toAddress(tableNamed("RUNTIME")));
+    EXPECT_EQ(checkConfigImage(rootless.bytes, ImageKind::backup), ImageFault::badTree);
 }
 
 TEST(ConfigLoading, ABackupMayNotLinkOutsideConfigurationMemory)
@@ -211,6 +216,7 @@ TEST(ConfigLoading, ABackupMayNotLinkOutsideConfigurationMemory)
         {"anchor", [&](Image& image) { image.header().dbase_anchor = outside; }},
         {"lesser", [&](Image& image) { image.root().lesser_node = outside; }},
         {"greater", [&](Image& image) { image.root().greater_node = outside; }},
+        {"parent", [&](Image& image) { image.lesser().parent_node = outside; }},
     };
     for (const auto& [link, apply] : links) {
         SCOPED_TRACE(link);

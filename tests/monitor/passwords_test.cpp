@@ -2,6 +2,8 @@
 
 #include "foundation/config/system_pointers.h"
 #include "foundation/database/tables.h"
+#include "foundation/executive/partition.h"
+#include "foundation/executive/process.h"
 #include "foundation/support/base64.h"
 #include "foundation/support/file.h"
 #include "foundation/system/error_log.h"
@@ -141,6 +143,26 @@ TEST_F(Passwords, LoadingSeveralPartitionsRebuildsWhereTheUsersAre)
     EXPECT_EQ(tableContent(kUserChangeTable).size(), changes.size() + 4);
     EXPECT_THAT(takeUserEvents(),
                 testing::ElementsAre("13 tester TEST", "10 tester TEST alice", "11 tester TEST carol"));
+}
+
+TEST_F(Passwords, ARebuildFromWithinAnotherPartitionFindsTheUsersAndLeavesTheCallerWhereItWas)
+{
+    make_config::Table users = userTable({"bob"});
+    users.partition = 1;
+    loadConfiguration("partitions 2", {users});
+    putFile(kFile, lineOf("bob"));
+
+    // As an application that starts something in each partition in turn.
+    p2vLibInit();
+    nodeID_p_Override_Take();
+    nodeID_p_Override(1, os::taskIdSelf());
+    EXPECT_EQ(J685_Create_Password_Table(), 0);
+    EXPECT_EQ(nodeId_p(), 0);
+    EXPECT_FALSE(tableExists(kPasswordStore));
+    nodeID_p_Override(2, os::taskIdSelf());
+    EXPECT_EQ(textOf(kPasswordStore), lineOf("bob"));
+    nodeID_p_Override(0, os::taskIdSelf());
+    nodeID_p_Override_Give();
 }
 
 TEST_F(Passwords, ALoadThatLeavesThePasswordsBehindSaysSo)

@@ -24,17 +24,13 @@ Pid startProcess(p2vName name, int priority, std::function<void()> body, int par
     const StartBlock arguments = startBlock(bodies.size());
     bodies.push_back(std::move(body));
 
-    // A process belongs to the partition of its creator, which may or may not be a process itself.
-    const int home = nodeId_p();
-    const auto moveTo = [](int target) {
-        setNodeId_p(Pid::none, target);
-        if (ownPid() == Pid::none)
-            nodeID_p_Override(target + 1, os::taskIdSelf());
-    };
     Pid pid{};
-    moveTo(partition);
-    const p2vStatus created = spawn_p(name, 0, priority, stackWord(0x1000, 0x1000), &arguments, &pid);
-    moveTo(home);
+    p2vStatus created{};
+    {
+        // A process belongs to the partition of its creator.
+        const InPartition there(partition);
+        created = spawn_p(name, 0, priority, stackWord(0x1000, 0x1000), &arguments, &pid);
+    }
     if (created != p2vStatus::ok || activate_p(pid, runBody) != p2vStatus::ok)
         os::panic("a test's process did not start");
     return pid;

@@ -90,11 +90,26 @@ def system_crc(data):
     return crc
 
 
-def anchored_outside(dump):
-    """A dump whose table tree begins outside configuration memory, with its header's CRC made to hold again."""
-    header = bytearray(dump[:HEADER_CRC[0]])
-    header[DBASE_ANCHOR[0] : DBASE_ANCHOR[1]] = (0x60000000).to_bytes(4, "big")
-    return bytes(header) + system_crc(header).to_bytes(4, "big") + dump[HEADER_CRC[1] :]
+def anchored_at(address):
+    """A dump whose table tree begins elsewhere, with its header's CRC made to hold again."""
+
+    def change(dump):
+        header = bytearray(dump[:HEADER_CRC[0]])
+        header[DBASE_ANCHOR[0] : DBASE_ANCHOR[1]] = address.to_bytes(4, "big")
+        return bytes(header) + system_crc(header).to_bytes(4, "big") + dump[HEADER_CRC[1] :]
+
+    return change
+
+
+def with_parent_outside(dump):
+    """A dump in which a child of the root names a parent outside configuration memory, its own checksum renewed."""
+    data = bytearray(dump)
+    word = lambda offset: int.from_bytes(data[offset : offset + 4], "big")
+    root = word(DBASE_ANCHOR[0]) - BASE
+    child = next(link for link in (word(root + 4), word(root + 8)) if link) - BASE
+    data[child : child + 4] = (0x1000).to_bytes(4, "big")
+    data[child + 48 : child + 50] = (sum(data[child : child + 48]) & 0xFFFF).to_bytes(2, "big")
+    return bytes(data)
 
 
 def through_sc(name, content):
@@ -103,6 +118,14 @@ def through_sc(name, content):
     def load(board, shell):
         board.put(f"/user/{name}", content(board, shell))
         return shell.command(f"sc /user/{name}")
+
+    return load
+
+
+def through_rstrcfg(name, content):
+    def load(board, shell):
+        board.put(f"/user/{name}", content(board, shell))
+        return shell.command(f"rstrcfg /user/{name}")
 
     return load
 
@@ -129,7 +152,19 @@ LOADS = {
     "sc of a dump with a damaged byte": through_sc("bad.bin", lambda board, shell: damaged_dump(dump_of(board, shell))),
     "sc of a dump cut short": through_sc("short.bin", lambda board, shell: dump_of(board, shell)[:1000]),
     "sc of a dump whose tables lie outside": through_sc(
-        "outside.bin", lambda board, shell: anchored_outside(dump_of(board, shell))
+        "outside.bin", lambda board, shell: anchored_at(0x60000000)(dump_of(board, shell))
+    ),
+    "sc of a dump whose tables begin in the heap": through_sc(
+        "heap.bin", lambda board, shell: anchored_at(0x50F00000)(dump_of(board, shell))
+    ),
+    "rstrcfg of a dump whose tables begin in the heap": through_rstrcfg(
+        "heap.bin", lambda board, shell: anchored_at(0x50F00000)(dump_of(board, shell))
+    ),
+    "sc of a dump with a parent outside": through_sc(
+        "parent.bin", lambda board, shell: with_parent_outside(dump_of(board, shell))
+    ),
+    "rstrcfg of a dump with a parent outside": through_rstrcfg(
+        "parent.bin", lambda board, shell: with_parent_outside(dump_of(board, shell))
     ),
     "dl of records with a damaged one": through_dl(damaged_record()),
     "dl of records cut short": through_dl(first_half()),
@@ -144,6 +179,7 @@ def test_a_damaged_configuration_leaves_the_present_one(board, load):
     assert refused.value != 0, refused.output
     assert configuration(board) == before
     assert shell.command("cs").value == 0
+    assert "ERROR" not in shell.command("dir").output
 
 
 def test_sc_of_several_partitions_rebuilds_the_passwords_where_the_users_are(board, tmp_path):

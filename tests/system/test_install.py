@@ -53,6 +53,21 @@ def test_a_second_delivery_mends_a_bad_secondary_copy_and_leaves_the_primary_ker
     assert_installed(board)
 
 
+def test_beside_a_damaged_primary_kernel_the_installer_runs_from_the_secondary_bank(make_board):
+    board = make_board()
+    kernel = board.path("/tffs0/primary/vxWorks")
+    content = bytearray(kernel.read_bytes())
+    content[len(content) // 2] ^= 0xFF
+    kernel.write_bytes(content)
+    assert booting_bank(board.deliver()) == "/tffs0/secondary"
+    assert "Booting /tffs0/secondary" in board.run_to_end().stdout
+
+    # The copy in the primary bank is of no use, and takes room that the update needs.
+    board.path("/tffs0/primary/appl.out").replace(board.path("/tffs0/secondary/appl.out"))
+    install(board)
+    assert_installed(board)
+
+
 def test_an_old_controller_takes_two_phases_and_keeps_its_users_and_keys(make_board):
     donor = make_board().deliver()
     donor.put("/user/device.shx", SAMPLE_CONFIGURATION)

@@ -104,6 +104,25 @@ def test_a_host_key_of_more_bits_is_kept_and_comes_back_when_its_file_is_lost(ss
     assert ssh.access_level("admin") == "Read/Write"
 
 
+def test_an_unusable_host_key_is_named_where_it_was_put_until_it_is_removed(ssh):
+    ssh.power_on()
+    assert ssh.access_level("admin") == "Read/Write"
+    ssh.console.power_off()
+    stored = ssh.board.path("/user/pkey_db/default_rsa").read_bytes()
+    ssh.board.put("/user/pkey_db/default_rsa", b"-----BEGIN RSA PRIVATE KEY-----\nnot a key\n")
+
+    greeting = ssh.power_on().console.greeting
+    assert "the host key /user/pkey_db/default_rsa is not usable" in greeting
+    assert "Remove it and restart to return to the stored key" in greeting
+    assert not [line for line in ssh.console.command("netstat").output.splitlines() if "LISTEN" in line]
+
+    ssh.console.power_off()
+    ssh.board.path("/user/pkey_db/default_rsa").unlink()
+    ssh.power_on()
+    assert ssh.access_level("admin") == "Read/Write"
+    assert ssh.board.path("/user/pkey_db/default_rsa").read_bytes() == stored
+
+
 def test_silent_and_babbling_peers_hold_nobody_up(ssh):
     ssh.power_on()
     address = ("127.0.0.1", ssh.shell_port)

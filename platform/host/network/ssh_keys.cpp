@@ -3,6 +3,7 @@
 #include "os/files.h"
 #include "platform/host/network/off_board.h"
 
+#include <libssh/libssh.h>
 #include <openssl/dsa.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -99,6 +100,15 @@ std::optional<std::string> provideHostKeys()
     os::mkdir((std::string("/ram/") + kKeyDirectory).c_str());
     provideKey(kDsaKeyFile, makeDsaKey);
     return provideKey(kRsaKeyFile, makeRsaKey);
+}
+
+bool isUsableHostKey(const std::string& path)
+{
+    const auto text = readKey(path);
+    ssh_key key = nullptr;
+    const bool usable = text && ssh_pki_import_privkey_base64(text->c_str(), nullptr, nullptr, nullptr, &key) == SSH_OK;
+    ssh_key_free(key);
+    return usable;
 }
 
 } // namespace host

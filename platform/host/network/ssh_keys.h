@@ -16,5 +16,7 @@ std::string keyPath(const std::string& volume, const char* file);
 
 /// Makes the key files that the RAM disk lacks, and returns the text of the RSA key.
 std::optional<std::string> provideHostKeys();
+/// Whether the server can serve with the RSA key in this file.
+bool isUsableHostKey(const std::string& path);
 
 } // namespace host

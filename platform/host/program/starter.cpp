@@ -132,16 +132,38 @@ bool copyKey(const HostKey& key, const std::string& fromVolume, const std::strin
            os::rename(temporary.c_str(), target.c_str()) == os::kOk && os::commit(target.c_str()) == os::kOk;
 }
 
+/// True when the key came from the volume, rather than from its table.
+bool bringToRam(const HostKey& key, const std::string& volume)
+{
+    if (copyKey(key, volume, "/ram"))
+        return true;
+    if (callModule<void*>("korvaTableFind", key.table))
+        callModule("korvaRecoverSSHKeyFile", key.restoreAction);
+    return false;
+}
+
+/// The server names its own copy of the key, which the engineer never sees.
+void reportServerNotStarted(const HostKey& rsa, bool fromVolume, const std::string& volume)
+{
+    if (!fromVolume || isUsableHostKey(keyPath("/ram", rsa.file))) {
+        os::puts("WARNING: cannot start the SSH server");
+        return;
+    }
+    const bool stored = callModule<void*>("korvaTableFind", rsa.table) != nullptr;
+    os::printf("WARNING: cannot start the SSH server: the host key %s is not usable. Remove it and restart %s.\n",
+               keyPath(volume, rsa.file).c_str(), stored ? "to return to the stored key" : "for a new key");
+}
+
 void startSshServer()
 {
     std::array<char, 1024> volume{};
     callModule<char*>("korvaGetDir", volume.data(), static_cast<const char*>(nullptr));
-    for (const HostKey& key : kHostKeys)
-        if (!copyKey(key, volume.data(), "/ram") && callModule<void*>("korvaTableFind", key.table))
-            callModule("korvaRecoverSSHKeyFile", key.restoreAction);
+    const auto& [rsa, dsa] = kHostKeys;
+    const bool rsaFromVolume = bringToRam(rsa, volume.data());
+    bringToRam(dsa, volume.data());
 
     if (callModule("startSSH") != os::kOk) {
-        os::puts("WARNING: cannot start the SSH server");
+        reportServerNotStarted(rsa, rsaFromVolume, volume.data());
         return;
     }
 

@@ -4,6 +4,7 @@
 #include "foundation/support/file_tree.h"
 #include "foundation/support/text.h"
 #include "korva8360/customer_location.h"
+#include "monitor/configuration/config_backup.h"
 #include "monitor/security/user_management.h"
 #include "monitor/upcalls.h"
 #include "shell/arguments.h"
@@ -69,12 +70,13 @@ CommandStatus loadBinaryFile(const File& file, const char* path)
         return fail(kNoHeader, "ERROR: Could not read file header");
     if (fieldText(flag) != NVRAMUsedStr)
         return fail(kWrongHeader, "ERROR: Invalid file header ('USED' not found)");
-    const auto image = readBinaryImage(path);
+    auto image = readBinaryImage(path);
     if (!image)
         return fail(kBinaryNotRead, "ERROR: Error writing data to NVRAM: Expected:%u Actual:%d", size.value_or(0), 0);
 
+    // A dump is taken as a restored backup is, and no other way.
     const bool asBuilt = isLoadable(*image);
-    if (!asBuilt && !isLoadableDump(*image))
+    if (!asBuilt && (verifyBackup(*image) != kSuccess || !headerCrcHolds(*image)))
         return reportInvalid(kBinaryNotLoaded, path);
     installImage(*image);
     return (asBuilt ? J685_PostProcessConfig(0) : postProcessDump()) == 0 ? kSuccess : kBinaryNotLoaded;
