@@ -21,6 +21,9 @@ extern "C" int probePlain()
 {
     return 42;
 }
+extern "C" {
+int _probeUnderscored = 5;
+}
 
 namespace test {
 namespace {
@@ -34,6 +37,7 @@ TEST(SymbolTable, FindsBothLinkagesByPlainName)
     EXPECT_EQ(overloads, (std::set<Types>{{}, {"char const*", "void (*)(int, int)", "std::pair<int, char>", "..."}}));
     EXPECT_EQ(host::findSymbol<int()>("probePlain")(), 42);
     EXPECT_EQ(host::findSymbol<int>("probeData"), &probeData);
+    EXPECT_EQ(host::findSymbol<int>("_probeUnderscored"), &_probeUnderscored);
 
     void* value = nullptr;
     for (const char* name : {"probe", "probeScope", "probeHidden", ""})

@@ -1,14 +1,17 @@
+import itertools
 import signal
 import socket
 import subprocess
 
 import pexpect
+import pytest
 from board import PROMPT
-from menus_terminal import ssh_menus
+from menus_terminal import configure, ssh_menus
 from ssh import FIRST_PASSWORD, log_out
 
 NEW_PASSWORD = "Qx7-Zebra!"
 ALREADY_ACTIVE = "KORV Shell is already active. Cannot start another instance."
+SAMPLE_OPTION = 'record code=2 text="Sample substation"'
 
 
 def change_password(terminal, user, password):
@@ -140,3 +143,39 @@ def test_the_menus_port_gives_each_client_a_place_and_takes_it_back(ssh):
     # More logins than there are network ports.
     for user in ["viewer", "service", "admin"]:
         ssh_menus(ssh, user).terminal.stream.kill(signal.SIGKILL)
+
+
+@pytest.mark.parametrize(
+    "options, attempts, minutes",
+    [((), 3, 3), (("record code=4 value=2", "record code=5 value=1"), 2, 1)],
+    ids=["by default", "as configured"],
+)
+def test_failed_logins_of_a_name_on_either_port_lock_it_out_for_minutes(ssh, options, attempts, minutes):
+    # Without a serial port, whose menus wait for a person, the board's clock may run ahead of the wall's.
+    serial_port = ('record port=1  task="VLX0"', "")
+    configure(ssh.board, serial_port, (SAMPLE_OPTION, "\n    ".join([SAMPLE_OPTION, *options])))
+    ssh.power_on()
+    ports = itertools.cycle([ssh.menus_port, ssh.shell_port])
+
+    def refuse(user="admin", password="wrong"):
+        ssh.connect(user, password, port=next(ports)).expect("Permission denied")
+
+    # A login starts the count again.
+    for _ in range(attempts - 1):
+        refuse()
+    assert ssh.access_level("admin") == "Read/Write"
+    # Blanks behind a name leave the user the same.
+    for user in ["admin ", *["admin"] * (attempts - 1)]:
+        refuse(user)
+    refuse(password=FIRST_PASSWORD)
+    refuse(password=FIRST_PASSWORD)
+    assert ssh.access_level("service") == "Maintenance"
+    assert f"SSH: admin locked out for {minutes} min after {attempts} failures" in ssh.console.command("el").output
+
+    # Neither the refusals meanwhile nor the right password shortens or lengthens the lock-out.
+    call = ssh.console.c_shell()
+    for _ in range(2 * minutes - 1):
+        call("taskDelay 30000")
+    assert ssh.access_level("admin") is None
+    call("taskDelay 40000")
+    assert ssh.access_level("admin") == "Read/Write"

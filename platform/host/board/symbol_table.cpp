@@ -71,7 +71,9 @@ std::string_view plainName(std::string_view mangled)
         const bool endsThere = length < rest.size() && (rest[length] == 'E' || rest[length] == 'B');
         return endsThere ? rest.substr(0, length) : "";
     }
-    return mangled.starts_with('_') ? "" : mangled;
+    // A C name may begin with an underscore. One with two is the toolchain's, and "_Z" begins a C++ name of another
+    // scope.
+    return mangled.starts_with("__") || mangled.starts_with("_Z") ? "" : mangled;
 }
 
 std::optional<std::vector<std::string>> parametersOf(const char* mangled)

@@ -5,6 +5,7 @@
 #include "os/shell.h"
 #include "os/ssh_ports.h"
 #include "os/symbols.h"
+#include "platform/host/network/login_lockout.h"
 
 #include <algorithm>
 #include <utility>
@@ -48,7 +49,7 @@ SshSession::~SshSession()
 bool SshSession::logIn(const char* name, const char* password)
 {
     auto* hook = moduleHook<LoginHook>("korvaSSHAuthLogin");
-    if (!hook || loggedIn() || hook(name, password, &accessLevel_, &loginRecord_) != 0)
+    if (!hook || loggedIn() || !tryLogin(name, [&] { return hook(name, password, &accessLevel_, &loginRecord_) == 0; }))
         return false;
     userName_ = name;
     return true;

@@ -20,7 +20,7 @@ public:
     SshSession& operator=(const SshSession&) = delete;
     ~SshSession();
 
-    /// Asks the module, which may take as long as a RADIUS server does.
+    /// Asks the module, which may take as long as a RADIUS server does, unless the name is locked out.
     bool logIn(const char* name, const char* password);
     [[nodiscard]] bool loggedIn() const { return loginRecord_ != nullptr || started(); }
 
