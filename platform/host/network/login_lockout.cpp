@@ -19,7 +19,7 @@ using std::chrono::microseconds;
 constexpr std::int16_t kDefaultAttempts = 3;
 constexpr std::int16_t kDefaultMinutes = 3;
 /// Names that nobody has are counted as well, or a lock-out would tell which names exist. Past this many, the name
-/// whose last failure lies furthest back is forgotten.
+/// whose last failure lies furthest back is forgotten, unless it is locked out.
 constexpr std::size_t kMostNames = 256;
 /// As much of a name as the module's user table holds: so that the line fits a record of the kernel error log.
 constexpr std::size_t kLoggedNameLength = 22;
@@ -61,28 +61,38 @@ std::string_view userOf(std::string_view name)
     return name.substr(0, name.find_last_not_of(" \t") + 1);
 }
 
-void forgetOldest()
+bool lockOutOver(const Failures& failures, const Policy& policy)
 {
+    return failures.lockedSince && uptime() - *failures.lockedSince >= policy.duration();
+}
+
+/// A name that is locked out is kept until its time is over, or a flood of other names would end its lock-out early;
+/// those are bounded by the time that locking a name takes.
+void forgetOldest(const Policy& policy)
+{
+    std::erase_if(names,
+                  [&](const auto& entry) { return entry.second.underWay == 0 && lockOutOver(entry.second, policy); });
     auto oldest = names.end();
     for (auto entry = names.begin(); entry != names.end(); ++entry)
-        if (entry->second.underWay == 0 && (oldest == names.end() || entry->second.last < oldest->second.last))
+        if (entry->second.underWay == 0 && !entry->second.lockedSince &&
+            (oldest == names.end() || entry->second.last < oldest->second.last))
             oldest = entry;
     if (oldest != names.end())
         names.erase(oldest);
 }
 
-Failures& failuresOf(std::string_view user)
+Failures& failuresOf(std::string_view user, const Policy& policy)
 {
     if (const auto found = names.find(user); found != names.end())
         return found->second;
     if (names.size() >= kMostNames)
-        forgetOldest();
+        forgetOldest(policy);
     return names.emplace(user, Failures{}).first->second;
 }
 
 bool refused(Failures& failures, const Policy& policy)
 {
-    if (failures.lockedSince && uptime() - *failures.lockedSince >= policy.duration())
+    if (lockOutOver(failures, policy))
         failures = {.underWay = failures.underWay, .last = failures.last};
     return failures.lockedSince || failures.count + failures.underWay >= policy.attempts;
 }
@@ -122,7 +132,7 @@ bool tryLogin(std::string_view name, const std::function<bool()>& check)
         return check();
 
     const std::string user(userOf(name));
-    Failures& failures = failuresOf(user);
+    Failures& failures = failuresOf(user, rule);
     if (refused(failures, rule))
         return false;
 
