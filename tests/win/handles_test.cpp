@@ -128,6 +128,29 @@ TEST(WinHold, OnlyAPendingCommandCanBePutAside)
     EXPECT_EQ(heapInUse(), before);
 }
 
+TEST(WinHold, ACloseThatFailsLeavesNoCommandToAnswerAgain)
+{
+    startWin(twoOwners());
+    WinClient owner(Kind::dca), client;
+    win_do_request entry = pulse(1);
+    win_output_command command{.list = &entry};
+    client.write(kOperate, command);
+
+    owner.run([&](win_handle& handle) {
+        win_code code{};
+        void* data = nullptr;
+        std::uint32_t wordA = 0, wordB = 0;
+        ASSERT_EQ(win_read(&handle, win::kPoll, &code, &data), 0);
+        ASSERT_EQ(win_ack_hold(&handle, win::Hold::hold, &wordA, &wordB), 0);
+        // Somebody else has taken the handle's exchange away, so the close cannot end it.
+        ASSERT_EQ(delete_x(handle.context->exchange), p2vStatus::ok);
+        EXPECT_EQ(win_close(&handle) >> 8, 0x05);
+        EXPECT_EQ(win_ack_hold(&handle, win::Hold::resume, &wordA, &wordB), 0x0680);
+        EXPECT_EQ(win_write(&handle, win::ack(code), data), 0x0302);
+    });
+    EXPECT_THAT(answersTo(client), ElementsAre(Answer{0x1662_code, {1}}));
+}
+
 TEST(WinRead, AnOwnerThatCommandsDoesNotMistakeTheAnswerForACommand)
 {
     startWin(twoOwners());

@@ -80,6 +80,9 @@ win_result detach(win_handle& handle)
     if (handle.dca != kNoDca) {
         leaveSlot(handle);
         withdrawCommands(handle);
+        // Each of its commands has had its answer now: even if the close fails further on, none may come back.
+        freeIf(handle.held, [](const win_held_command&) { return true; });
+        handle.flags = handle.flags & ~win_handle::kCommandPending;
     }
     discardUnreadAnswers(*handle.context);
     // Handlers are known by the exchange's id, so they go while that cannot be anyone else's.
