@@ -28,6 +28,8 @@ constexpr auto kFromTheStart = "**\x18"
                                "B0900000000a87c\r\n\x11"sv;
 
 constexpr auto kCancel = "\x18\x18\x18\x18\x18"sv;
+/// The byte "y", ended by ZCRCG: more follows without an acknowledgement.
+constexpr auto kStreamedByte = "y\x18iON"sv;
 
 struct FileReception : ::testing::Test {
     test::Board board;
@@ -112,6 +114,18 @@ TEST_F(FileReception, AfterAnyRzCtrlCStopsACommandAndKeysHoldAutoLogoutOff)
         session.terminal().type("\x03");
         EXPECT_LT(std::ranges::count(session.finish().output, '\n'), 100);
     }
+}
+
+TEST_F(FileReception, EachStreamedSubpacketIsFollowedByAnXon)
+{
+    test::ShellSession session;
+    offerFile(session);
+    for (int subpacket = 0; subpacket < 3; ++subpacket) {
+        session.terminal().type(kStreamedByte);
+        EXPECT_EQ(session.terminal().expect("\x11", 10), "\x11") << subpacket;
+    }
+    session.terminal().type(kCancel);
+    EXPECT_EQ(session.finish().value, 0);
 }
 
 TEST_F(FileReception, ATransferThatBreaksOffIsCancelledAndLogged)

@@ -195,7 +195,7 @@ private:
 
             errorsLeft_ = kErrorBudget;
             if (end == ZCRCW || end == ZCRCG)
-                link_.writeSoon(XON);
+                link_.J697_Zmodem_Write(XON);
             if (end == ZCRCW || end == ZCRCQ)
                 link_.J697_Zmodem_Sxhexhdr(ZACK, Header::at(received_));
             if (end == ZCRCW || end == ZCRCE)
