@@ -10,6 +10,8 @@ import errno
 import os
 import select
 import subprocess
+import tempfile
+import threading
 import tty
 
 from board import PROMPT, TIMEOUT
@@ -44,21 +46,23 @@ def sender(line, *arguments, alter=None, shell=None):
 
 def joined(command, line, alter=None):
     """Runs a program on a terminal of its own, joined to `line` by a cable until the program ends."""
-    with on_own_terminal(command) as (own, program):
-        heard = Cable(line, own, alter).carry()
-        said = program.stderr.read().decode("latin-1")
-    return Run(program.returncode, said, heard)
+    # A file, since nobody would read a pipe while the cable is busy.
+    with tempfile.TemporaryFile() as said:
+        with on_own_terminal(command, stderr=said) as (own, program):
+            heard = Cable(line, own, alter).carry()
+        said.seek(0)
+        return Run(program.returncode, said.read().decode("latin-1"), heard)
 
 
 @contextlib.contextmanager
-def on_own_terminal(command, cwd=None):
+def on_own_terminal(command, cwd=None, stderr=None):
     """Runs a program on a new pseudo terminal, as on a serial port. Gives the master, for a cable, and the process.
 
     Leaving waits for the program to end, unless that is on an error.
     """
     own, far = os.openpty()
     tty.setraw(far)
-    program = subprocess.Popen(command, stdin=far, stdout=far, stderr=subprocess.PIPE, cwd=cwd)
+    program = subprocess.Popen(command, stdin=far, stdout=far, stderr=stderr, cwd=cwd)
     os.close(far)
     try:
         yield own, program
@@ -67,12 +71,11 @@ def on_own_terminal(command, cwd=None):
         if program.poll() is None:
             program.kill()
             program.wait()
-        program.stderr.close()
         os.close(own)
 
 
 class Cable:
-    """Carries bytes both ways between two terminals, as a null-modem cable joins two serial ports.
+    """Carries bytes both ways between two terminals, each way on its own, as a null-modem cable joins two serial ports.
 
     `line` is the board's end, `own` the master of the program's terminal. What the program sends passes through
     `alter(offset, data)` on its way.
@@ -81,40 +84,44 @@ class Cable:
     def __init__(self, line, own, alter=None):
         self.line, self.own = line, own
         self.alter = alter or (lambda offset, data: data)
+        self.heard = b""
 
     def carry(self):
         """Until the program's end of the cable is closed and what it sent has arrived. Returns the last heard."""
-        heard, to_line, to_own, offset = b"", b"", b"", 0
-        ends = (self.line, self.own)
-        blocking = [os.get_blocking(end) for end in ends]
-        for end in ends:
-            os.set_blocking(end, False)
+        stop, stopped = os.pipe()
+        back = threading.Thread(target=self._carry_back, args=(stop,))
+        back.start()
         try:
-            while True:
-                # Neither side gets ahead of the other by more than one read.
-                readers = ([] if to_own else [self.line]) + ([] if to_line else [self.own])
-                writers = ([self.line] if to_line else []) + ([self.own] if to_own else [])
-                readable, writable, _ = select.select(readers, writers, [], TIMEOUT)
-                assert readable or writable, f"the transfer stalled after {offset} bytes"
-                if self.line in readable:
-                    to_own = os.read(self.line, 65536)
-                    heard = (heard + to_own)[-256:]
-                if self.own in readable:
-                    if not (data := _read_or_end(self.own)):
-                        return heard
-                    to_line = self.alter(offset, data)
-                    offset += len(data)
-                if self.line in writable:
-                    to_line = to_line[os.write(self.line, to_line) :]
-                if self.own in writable:
-                    to_own = to_own[_write_or_drop(self.own, to_own) :]
+            self._carry_forth()
         finally:
-            for end, was in zip(ends, blocking):
-                os.set_blocking(end, was)
+            os.write(stopped, b"x")
+            back.join()
+            os.close(stop)
+            os.close(stopped)
+        return self.heard
+
+    def _carry_forth(self):
+        offset = 0
+        while True:
+            readable, _, _ = select.select([self.own], [], [], TIMEOUT)
+            assert readable, f"the transfer stalled after {offset} bytes"
+            if not (data := _read_or_end(self.own)):
+                return
+            data = self.alter(offset, data)
+            offset += len(data)
+            _write_all(self.line, data)
+
+    def _carry_back(self, stop):
+        while True:
+            readable, _, _ = select.select([self.line, stop], [], [])
+            if stop in readable or not (data := _read_or_end(self.line)):
+                return
+            self.heard = (self.heard + data)[-256:]
+            _write_all(self.own, data)
 
 
 def _read_or_end(fd):
-    """Nothing once the program's terminal is closed: its master then fails, after all that was written has come."""
+    """Nothing once the terminal's program has closed it: its master then fails, after all that was written has come."""
     try:
         return os.read(fd, 65536)
     except OSError as failure:
@@ -123,10 +130,14 @@ def _read_or_end(fd):
         return b""
 
 
-def _write_or_drop(fd, data):
-    try:
-        return os.write(fd, data)
-    except OSError as failure:
-        if failure.errno != errno.EIO:
-            raise
-        return len(data)
+def _write_all(fd, data):
+    """Drops what a closed terminal cannot take."""
+    while data:
+        try:
+            data = data[os.write(fd, data) :]
+        except BlockingIOError:
+            select.select([], [fd], [])
+        except OSError as failure:
+            if failure.errno != errno.EIO:
+                raise
+            return
