@@ -88,28 +88,33 @@ class Cable:
 
     def carry(self):
         """Until the program's end of the cable is closed and what it sent has arrived. Returns the last heard."""
+        ends = (self.line, self.own)
+        blocking = [os.get_blocking(end) for end in ends]
+        for end in ends:
+            os.set_blocking(end, False)
         stop, stopped = os.pipe()
         back = threading.Thread(target=self._carry_back, args=(stop,))
         back.start()
         try:
-            self._carry_forth()
+            self._carry_forth(stop)
         finally:
             os.write(stopped, b"x")
             back.join()
             os.close(stop)
             os.close(stopped)
+            for end, was in zip(ends, blocking):
+                os.set_blocking(end, was)
         return self.heard
 
-    def _carry_forth(self):
+    def _carry_forth(self, stop):
         offset = 0
         while True:
             readable, _, _ = select.select([self.own], [], [], TIMEOUT)
             assert readable, f"the transfer stalled after {offset} bytes"
             if not (data := _read_or_end(self.own)):
                 return
-            data = self.alter(offset, data)
+            _write_all(self.line, self.alter(offset, data), stop)
             offset += len(data)
-            _write_all(self.line, data)
 
     def _carry_back(self, stop):
         while True:
@@ -117,7 +122,8 @@ class Cable:
             if stop in readable or not (data := _read_or_end(self.line)):
                 return
             self.heard = (self.heard + data)[-256:]
-            _write_all(self.own, data)
+            if not _write_all(self.own, data, stop):
+                return
 
 
 def _read_or_end(fd):
@@ -130,14 +136,18 @@ def _read_or_end(fd):
         return b""
 
 
-def _write_all(fd, data):
-    """Drops what a closed terminal cannot take."""
+def _write_all(fd, data, stop):
+    """Drops what a closed terminal cannot take. False when `stop` became readable first."""
     while data:
         try:
             data = data[os.write(fd, data) :]
         except BlockingIOError:
-            select.select([], [fd], [])
+            readable, writable, _ = select.select([stop], [fd], [], TIMEOUT)
+            assert readable or writable, "the line stalled"
+            if readable:
+                return False
         except OSError as failure:
             if failure.errno != errno.EIO:
                 raise
-            return
+            break
+    return True
