@@ -1,35 +1,37 @@
-"""Receiving 8 MB on a pseudo terminal: the board's `rz` against that of lrzsz."""
+"""Receiving 8 MB by ZMODEM: the board's `rz` against that of lrzsz, each on a line like a real one."""
 
-import os
 import random
-import subprocess
+import statistics
 import sys
 import tempfile
-import tty
 from pathlib import Path
 
 import measure
+import zmodem
 from board import PROMPT, Board
 
 ROUNDS = 3
 
 
-def send(image, line):
-    # The board's receiver has the 16-bit CRC only.
-    subprocess.run(["sz", "--quiet", "--16-bit-crc", image], stdin=line, stdout=line, check=True)
-
-
 def to_lrzsz(image, directory):
-    line, far_end = os.openpty()
-    tty.setraw(far_end)
-    with subprocess.Popen(["rz", "--quiet", "--overwrite"], stdin=far_end, stdout=far_end, cwd=directory):
+    """`rz` on a terminal of its own, joined to that of `sz` by the same cable as the board's console."""
+    with zmodem.on_own_terminal(["rz", "--quiet", "--overwrite"], cwd=directory) as (line, _):
         return measure.seconds_of(lambda: send(image, line))
 
 
 def to_board(image, console):
-    seconds = measure.seconds_of(lambda: send(image, console.stream.child_fd))
-    console.expect(PROMPT)
+    runs = []
+    seconds = measure.seconds_of(lambda: runs.append(send(image, console.stream.child_fd)))
+    if PROMPT.encode() not in runs[0].heard:
+        console.expect(PROMPT)
     return seconds
+
+
+def send(image, line):
+    # The board's receiver has the 16-bit CRC only.
+    run = zmodem.joined(["sz", "--quiet", "--16-bit-crc", image], line)
+    assert run.code == 0, run.said
+    return run
 
 
 def main():
@@ -39,11 +41,12 @@ def main():
         board = Board.from_factory(Path(name) / "board").deliver()
         try:
             console = board.shell()
-            ours = min(to_board(image, console) for _ in range(ROUNDS))
+            ours = statistics.median(to_board(image, console) for _ in range(ROUNDS))
             assert board.path("/ram/IMAGE.BIN").read_bytes() == image.read_bytes()
         finally:
             board.close()
-        theirs = min(to_lrzsz(image, board.directory) for _ in range(ROUNDS))
+        theirs = statistics.median(to_lrzsz(image, board.directory) for _ in range(ROUNDS))
+        assert (board.directory / "image.bin").read_bytes() == image.read_bytes()
     return measure.report("receiving 8 MB by ZMODEM", ours, "lrzsz's rz", theirs, 1.5)
 
 

@@ -1,5 +1,8 @@
+#include "foundation/support/guards.h"
 #include "monitor/transfer/zmodem/receiver.h"
 #include "monitor/upcalls.h"
+#include "os/io.h"
+#include "os/tty.h"
 #include "shell/arguments.h"
 #include "shell/commands/handlers.h"
 #include "shell/worker.h"
@@ -24,6 +27,10 @@ CommandStatus RZ(Arguments arguments)
         return kInvalidSwitch;
 
     const AutoLogoutSuspended patient;
+    // The receiver gives the console back without the control keys, through which this session sees Ctrl-C and
+    // counts keys as work. The session goes on with its terminal as it was.
+    const int options = os::ioctl(os::kStdIn, os::kFioGetOptions);
+    const Finally restored([options] { os::ioctl(os::kStdIn, os::kFioSetOptions, options); });
     switch (runWorker('R', kWorkerPriority, J685_Zmodem_Download, arguments).failure) {
     case WorkerFailure::spawn:
         return fail(kCommandError, "RZ: spawn_p J685_Zmodem_Download failed");

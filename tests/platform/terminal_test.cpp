@@ -118,6 +118,28 @@ TEST(Terminal, TheProtocolHookSeesEveryKeyFirstAndMayTakeIt)
     EXPECT_EQ(reads(peer.fd()), std::vector<std::string>{"ab\r\n"});
 }
 
+int hookedTerminal = -1;
+
+/// Takes every key, and sets the options again as it does.
+bool takeAllAndResetOptions(int, char)
+{
+    os::ioctl(hookedTerminal, os::kFioSetOptions, os::kOptRaw);
+    return true;
+}
+
+TEST(Terminal, AProtocolHookThatChangesTheOptionsLeavesNothingToReadThatWasNotTyped)
+{
+    Peer peer = Peer::remote();
+    hookedTerminal = peer.fd();
+    os::ioctl(peer.fd(), os::kFioSetOptions, os::kOptRaw);
+    os::ioctl(peer.fd(), os::kFioProtoHook, takeAllAndResetOptions);
+    peer.type("abc");
+    int ready = -1;
+    EXPECT_EQ(os::ioctl(peer.fd(), os::kFioNread, &ready), os::kOk);
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(os::select(peer.fd(), os::kNoWait), 0);
+}
+
 TEST(Terminal, WaitingCallsFailWhenItIsHungUpClosedOrCancelled)
 {
     const std::function<void(Peer&)> ends[] = {

@@ -1,10 +1,12 @@
-#include "os/tty.h"
 #include "tests/support/board.h"
 #include "tests/support/configuration.h"
 #include "tests/support/kernel.h"
 #include "tests/support/shell.h"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace korva;
 using namespace std::literals;
@@ -13,6 +15,8 @@ using ::testing::HasSubstr;
 namespace {
 
 // The frames that begin the transfer of a file "a".
+constexpr auto kRequest = "**\x18"
+                          "B00000000000000\r\x8a\x11"sv;
 constexpr auto kOffer = "*\x18"
                         "A\x04\x00\x00\x00\x00\x89\x06"
                         "a\0\x18k\x71\x96\x11"sv;
@@ -22,6 +26,10 @@ constexpr auto kReady = "**\x18"
                         "B0100000007dab6\r\n\x11"sv;
 constexpr auto kFromTheStart = "**\x18"
                                "B0900000000a87c\r\n\x11"sv;
+
+constexpr auto kCancel = "\x18\x18\x18\x18\x18"sv;
+/// The byte "y", ended by ZCRCG: more follows without an acknowledgement.
+constexpr auto kStreamedByte = "y\x18iON"sv;
 
 struct FileReception : ::testing::Test {
     test::Board board;
@@ -52,11 +60,72 @@ TEST_F(FileReception, NobodySendsAndThePromptReturnsAfterTwentySeconds)
 {
     test::ShellSession session;
     EXPECT_NEAR(test::ticksTakenBy([&] { session.run("rz /m2000 /c5"); }), 20'100, 100);
-    // The console keeps the options it had, but for the monitor trap (0x10) and the control keys (0x20).
-    constexpr int kMonitorTrapAndControlKeys = 0x30;
-    EXPECT_EQ(os::ioctl(session.terminal().fd(), os::kFioGetOptions),
-              os::kOptTerminal & ~os::kOptEcho & ~kMonitorTrapAndControlKeys);
     EXPECT_EQ(session.run("ac").value, 2);
+}
+
+/// Its request may come in just behind the "rz" that it typed, or while a typed rz pauses before it listens.
+TEST_F(FileReception, ASenderThatAskedBeforeTheFirstZrinitIsAnsweredOnce)
+{
+    const std::function<void(test::ShellSession&)> openings[] = {
+        [](test::ShellSession& session) {
+            session.start("rz");
+            session.terminal().expect(kReady);
+            session.terminal().type(kRequest);
+        },
+        [](test::ShellSession& session) {
+            session.start("rz /v1");
+            session.terminal().expect("to cancel)\r\n");
+            session.terminal().typeAfter(50, kRequest);
+            session.terminal().expect(kReady);
+        },
+    };
+    for (const auto& opening : openings) {
+        test::ShellSession session;
+        opening(session);
+        session.terminal().type(kOffer);
+        EXPECT_EQ(session.terminal().expect(kFromTheStart), kFromTheStart);
+        session.terminal().type(kCancel);
+        EXPECT_EQ(session.finish().value, 0);
+    }
+}
+
+TEST_F(FileReception, AfterAnyRzCtrlCStopsACommandAndKeysHoldAutoLogoutOff)
+{
+    const std::function<void(test::ShellSession&)> transfers[] = {
+        [](test::ShellSession& session) { EXPECT_EQ(session.run("rz /v1", "\x03").value, 0); },
+        [](test::ShellSession& session) {
+            offerFile(session);
+            session.terminal().type(kCancel);
+            EXPECT_EQ(session.finish().value, 0);
+        },
+    };
+    for (const auto& transfer : transfers) {
+        test::ShellSession session;
+        transfer(session);
+        session.run("al 1");
+        for (int round = 0; round < 9; ++round) {
+            os::taskDelay(10'000);
+            session.run("ac");
+        }
+        ASSERT_FALSE(session.ended()) << "logged out while in use";
+
+        session.start("d 50f00000 50f80000");
+        session.terminal().expect("50F00020 ");
+        session.terminal().type("\x03");
+        EXPECT_LT(std::ranges::count(session.finish().output, '\n'), 100);
+    }
+}
+
+TEST_F(FileReception, EachStreamedSubpacketIsFollowedByAnXon)
+{
+    test::ShellSession session;
+    offerFile(session);
+    for (int subpacket = 0; subpacket < 3; ++subpacket) {
+        session.terminal().type(kStreamedByte);
+        EXPECT_EQ(session.terminal().expect("\x11", 10), "\x11") << subpacket;
+    }
+    session.terminal().type(kCancel);
+    EXPECT_EQ(session.finish().value, 0);
 }
 
 TEST_F(FileReception, ATransferThatBreaksOffIsCancelledAndLogged)
@@ -72,8 +141,6 @@ TEST_F(FileReception, ATransferThatBreaksOffIsCancelledAndLogged)
         session.terminal().type(ending);
         session.terminal().expect(std::string(10, '\x18'));
         EXPECT_EQ(session.finish().value, 0);
-        // The sender started it, and whoever goes on working at the console keeps the control keys.
-        EXPECT_EQ(os::ioctl(session.terminal().fd(), os::kFioGetOptions), os::kOptTerminal & ~os::kOptEcho & ~0x10);
         const std::string log = session.run("el").output;
         EXPECT_THAT(log, HasSubstr(logged));
         EXPECT_THAT(log, HasSubstr("ZModem: Download failed"));

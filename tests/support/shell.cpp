@@ -73,7 +73,8 @@ void ShellSession::open(AccessLevel level, SessionKind kind, int channel)
 
 void ShellSession::start(std::string_view line)
 {
-    os::ioctl(fd_, os::kFioSetOptions, os::kOptTerminal & ~os::kOptEcho);
+    // Without the echo, so that the output is only what the command printed. The rest stays as the session left it.
+    os::ioctl(fd_, os::kFioSetOptions, os::ioctl(fd_, os::kFioGetOptions) & ~os::kOptEcho);
     terminal_.type(std::string(line) + "\r");
 }
 

@@ -28,6 +28,26 @@ def test_files_arrive_whole_and_the_prompt_works_afterwards(board, shell, image,
     assert shell.command("ac").value == 2
 
 
+@pytest.mark.parametrize("options", [[], ["--escape"]])
+@pytest.mark.parametrize("port", [None, 1])
+def test_a_sender_started_as_soon_as_rz_waits_is_served_at_once(board, shell, image, port, options):
+    line = board.attach(f"COM{port}") if port else shell
+    shell.send_line("rz /v1" + (f" /t{port}" if port else ""))
+    shell.expect("You have 20 seconds to begin transmission")
+    before_the_file = bytearray()
+
+    def watch(offset, data):
+        if b"*\x18A" not in before_the_file:
+            before_the_file.extend(data)
+        return data
+
+    run = zmodem.sender(line, *options, image, alter=watch, shell=shell)
+    assert run.code == 0 and "skipped" not in run.said, run.said
+    # A sender that was not heard asks again.
+    assert before_the_file.count(b"**\x18B00") == 1
+    assert received(board) == {"IMAGE.BIN": MEGABYTE}
+
+
 def test_a_transfer_with_damaged_bytes_recovers(board, shell, image):
     damage = [50_000, 400_000, 900_000]
 

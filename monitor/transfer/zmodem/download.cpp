@@ -94,18 +94,18 @@ bool rzHookFunc(int, char character)
     return false;
 }
 
-/// While it exists no byte is a control key, but for XON and XOFF, which the protocol keeps clear of.
+/// While it exists no byte is a control key, but for XON and XOFF, which the protocol keeps clear of. The console
+/// is left without its control keys; the shell's rz command gives its session back what it had.
 class TransparentPort : Pinned {
 public:
-    /// A transfer that a person started leaves the console without its control keys. One that the sender started
-    /// leaves them as they were, for whoever goes on working there.
     TransparentPort(int fd, bool ownTerminal, bool local)
-        : fd_(fd), ownTerminal_(ownTerminal), options_(os::ioctl(fd, os::kFioGetOptions)),
-          dropped_(os::kOptMonTrap | (local ? os::kOptAbort : 0))
+        : fd_(fd), ownTerminal_(ownTerminal), options_(os::ioctl(fd, os::kFioGetOptions))
     {
         os::ioctl(fd_, os::kFioSetOptions, os::kOptTandem);
-        // What came so far has been through the line editor. The sender repeats it on our ZRINIT.
-        os::ioctl(fd_, os::kFioRflush);
+        // What the sender sent behind the "rz" it typed has been through the line editor, and it repeats that on our
+        // ZRINIT. A sender that a person starts has found the input flushed, and its first offer is kept.
+        if (!local)
+            os::ioctl(fd_, os::kFioRflush);
         if (!ownTerminal_)
             return;
         nhex11 = nhex13 = 0;
@@ -122,14 +122,13 @@ public:
             return;
         os::tyMonitorTrapSet(CAN);
         os::ioctl(fd_, os::kFioWflush);
-        os::ioctl(fd_, os::kFioSetOptions, options_ & ~dropped_);
+        os::ioctl(fd_, os::kFioSetOptions, options_ & ~(os::kOptMonTrap | os::kOptAbort));
     }
 
 private:
     int fd_;
     bool ownTerminal_;
     int options_;
-    int dropped_;
 };
 
 /// Lets the rest of what the sender has under way pass, so that none of it is taken for a command.
@@ -159,6 +158,8 @@ void transfer(int fd, const Options& options)
         _kernel_error_log_fmt("ZModem: Verbose level: %u", options.verbose);
     if (options.local) {
         os::puts("You have 20 seconds to begin transmission (\"Ctrl-C\" to cancel)");
+        // What was typed ahead goes; what a sender started from now on sends stays, however soon it starts.
+        os::ioctl(fd, os::kFioRflush);
         os::taskDelay(kSettleTicks);
     }
 

@@ -6,6 +6,7 @@
 #include "monitor/transfer/decompression.h"
 #include "monitor/transfer/zmodem/receiver_link.h"
 
+#include <utility>
 #include <vector>
 
 namespace korva::zmodem {
@@ -60,7 +61,13 @@ private:
     std::optional<int> awaitOffer()
     {
         for (;;) {
-            switch (link_.J697_Zmodem_Gethdr(true)) {
+            // The sender had begun before the first ZRINIT went out: by typing "rz", or by making the wait for it
+            // end. So a ZRQINIT read first is answered already. A second ZRINIT would be taken for a new start by a
+            // sender that escapes control characters, and the file it had sent would count as skipped.
+            const int type = link_.J697_Zmodem_Gethdr(true);
+            if (std::exchange(opening_, false) && type == ZRQINIT)
+                continue;
+            switch (type) {
             case ZSINIT:
                 takeSenderOptions();
                 break;
@@ -188,7 +195,7 @@ private:
 
             errorsLeft_ = kErrorBudget;
             if (end == ZCRCW || end == ZCRCG)
-                link_.writeSoon(XON);
+                link_.J697_Zmodem_Write(XON);
             if (end == ZCRCW || end == ZCRCQ)
                 link_.J697_Zmodem_Sxhexhdr(ZACK, Header::at(received_));
             if (end == ZCRCW || end == ZCRCE)
@@ -237,6 +244,7 @@ private:
     }
 
     ReceiverLink& link_;
+    bool opening_ = true;
     std::string attention_;
     std::uint8_t conversion_ = 0;
     std::string name_;

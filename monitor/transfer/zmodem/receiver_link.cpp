@@ -9,12 +9,6 @@ namespace korva::zmodem {
 namespace {
 
 constexpr int kCharacterTimeoutTicks = 2000;
-/// How long the input may pause before what is held back goes out. Far longer than the hiccups of a sender that
-/// streams: it takes what comes between its subpackets for noise, and after a few such it stops after every
-/// subpacket to wait for our acknowledgement. A sender that a stray XOFF has stopped still hears from us soon.
-constexpr int kHoldingTicks = 100;
-/// So that a long stream, too, is told of its XONs in the course of it.
-constexpr std::size_t kMostHeld = 1024;
 constexpr char kAttentionBreak = '\xDD';
 constexpr char kAttentionPause = '\xDE';
 constexpr char kAttentionSigns[] = {kAttentionBreak, kAttentionPause, '\0'};
@@ -37,12 +31,7 @@ void logNotImplemented(const char* feature)
 int ReceiverLink::readCharacter()
 {
     if (unread_.empty()) {
-        int patience = kCharacterTimeoutTicks;
-        if (!held_.empty() && !port_.await(kHoldingTicks)) {
-            sendHeld();
-            patience -= kHoldingTicks;
-        }
-        if (!port_.await(patience))
+        if (!port_.await(kCharacterTimeoutTicks))
             return kTimeout;
         unread_ = port_.take(line_);
     }
@@ -114,28 +103,14 @@ void ReceiverLink::J697_Zmodem_Sxhexhdr(FrameType type, Header fields)
     J697_Zmodem_Putstr(hexHeader(type, fields));
 }
 
-void ReceiverLink::writeSoon(char character)
-{
-    held_ += character;
-    if (held_.size() >= kMostHeld)
-        sendHeld();
-}
-
 void ReceiverLink::J697_Zmodem_Write(std::string_view characters)
 {
-    held_ += characters;
-    sendHeld();
-}
-
-void ReceiverLink::sendHeld()
-{
-    if (held_.empty())
+    if (characters.empty())
         return;
-    const int written = os::write(fd_, held_.data(), held_.size());
-    const auto sent = static_cast<std::size_t>(std::clamp(written, 0, static_cast<int>(held_.size())));
-    for (const char character : std::string_view(held_).substr(sent))
+    const int written = os::write(fd_, characters.data(), characters.size());
+    const auto sent = static_cast<std::size_t>(std::clamp(written, 0, static_cast<int>(characters.size())));
+    for (const char character : characters.substr(sent))
         os::printf("J697_Zmodem_Write: %c (0x%X) write failed\n", character, static_cast<std::uint8_t>(character));
-    held_.clear();
 }
 
 void ReceiverLink::J697_Zmodem_Putstr(std::string_view text)

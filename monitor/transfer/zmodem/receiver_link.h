@@ -9,7 +9,6 @@ namespace korva::zmodem {
 class ReceiverLink : public FrameReader {
 public:
     ReceiverLink(int fd, PortReader& port, bool verbose) : fd_(fd), port_(port), verbose_(verbose) {}
-    ~ReceiverLink() override { sendHeld(); }
 
     [[nodiscard]] bool verbose() const { return verbose_; }
 
@@ -22,17 +21,13 @@ public:
     void J697_Zmodem_FlusGarbage();
 
     void J697_Zmodem_Sxhexhdr(FrameType type, Header fields);
-    /// In one write, behind what is held.
+    /// In one write.
     void J697_Zmodem_Write(std::string_view characters);
     void J697_Zmodem_Write(char character) { J697_Zmodem_Write({&character, 1}); }
-    /// Holds the character back until the next write, until the input pauses or until many are held: so that the
-    /// XONs of a run of subpackets share one write.
-    void writeSoon(char character);
     /// With the pauses that an attention string may ask for, and without its breaks.
     void J697_Zmodem_Putstr(std::string_view text);
 
 private:
-    void sendHeld();
     int readCharacter() override;
     void report(Fault fault, int character) override;
     std::span<const std::uint8_t> buffered() override { return unread_; }
@@ -45,7 +40,6 @@ private:
     std::span<const std::uint8_t> unread_;
     std::array<std::uint8_t, kLongestSubpacket + 1> data_{};
     std::size_t length_ = 0;
-    std::string held_;
 };
 
 void logNotImplemented(const char* feature);

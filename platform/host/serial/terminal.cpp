@@ -123,8 +123,8 @@ std::size_t Terminal::receivePlainKeys(std::string_view keys)
             input_[end++] = keys[taken];
     }
     input_.resize(end);
-    if (end > start)
-        ready_ = end;
+    // A hook that changed the options may have had the room counted as ready.
+    ready_ = end > start ? end : std::min(ready_, end);
     return taken;
 }
 
