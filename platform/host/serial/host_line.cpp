@@ -19,11 +19,25 @@ bool wouldBlock()
 
 std::size_t HostLine::send(std::string_view bytes)
 {
+    // As a UART's transmitter, the line takes what the port queued when the board next serves its devices: characters
+    // written one at a time leave together, not as a host write each.
+    if (!serving_) {
+        outputWanted_ = true;
+        updateWatches();
+        return 0;
+    }
     const ssize_t written = ::write(outputFd_, bytes.data(), bytes.size());
     const std::size_t sent = written >= 0 ? written : wouldBlock() ? 0 : bytes.size();
     outputBlocked_ = sent < bytes.size();
     updateWatches();
     return sent;
+}
+
+void HostLine::transmitNow()
+{
+    const bool nested = std::exchange(serving_, true);
+    port_.transmit();
+    serving_ = nested;
 }
 
 void HostLine::drain()
@@ -32,7 +46,7 @@ void HostLine::drain()
         before = port_.unsent();
         pollfd room{outputFd_, POLLOUT, 0};
         ::poll(&room, 1, kDrainPatienceMs);
-        port_.transmit();
+        transmitNow();
     }
 }
 
@@ -89,8 +103,10 @@ void HostLine::serve(int fd, short events)
 {
     if (fd == inputFd_ && listening_ && (events & ~POLLOUT) != 0)
         readInput();
-    if (fd == outputFd_ && std::exchange(outputBlocked_, false))
-        port_.transmit();
+    if (fd == outputFd_ && (outputBlocked_ || outputWanted_)) {
+        outputBlocked_ = outputWanted_ = false;
+        transmitNow();
+    }
     updateWatches();
 }
 
@@ -105,7 +121,7 @@ void HostLine::updateWatches()
             watchHostFd(fd, wanted, [this, fd](short events) { serve(fd, events); });
     };
     const short input = listening_ && held_.size() < kMostHeldInput ? POLLIN : 0;
-    const short output = outputBlocked_ ? POLLOUT : 0;
+    const short output = outputBlocked_ || outputWanted_ ? POLLOUT : 0;
     if (inputFd_ == outputFd_) {
         update(inputFd_, watchedInput_, static_cast<short>(input | output));
     } else {

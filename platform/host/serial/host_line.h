@@ -34,6 +34,7 @@ protected:
 
 private:
     void serve(int fd, short events);
+    void transmitNow();
     void deliver();
     void updateWatches();
 
@@ -42,6 +43,8 @@ private:
     bool listening_ = false;
     bool holding_ = false;
     bool outputBlocked_ = false;
+    bool outputWanted_ = false;
+    bool serving_ = false;
     short watchedInput_ = 0;
     short watchedOutput_ = 0;
     std::string held_;
