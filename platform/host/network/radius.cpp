@@ -23,8 +23,6 @@ namespace {
 
 constexpr int kVendor = 7394;
 constexpr int kRoleAttribute = 1;
-// RADIUS packets are at most this long.
-constexpr std::size_t kLongestDatagram = 4096;
 
 // The role is declared as a string so that the module gets it as it came, even with a wrong length.
 constexpr std::string_view kDictionary = "ATTRIBUTE User-Name 1 string\n"
@@ -171,7 +169,7 @@ std::optional<Answer> awaitAnswer(const ServerSocket& socket, const RadiusReques
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(server.timeoutSeconds);
-    std::vector<std::uint8_t> datagram(kLongestDatagram);
+    std::vector<std::uint8_t> datagram(kLongestRadiusPacket);
     for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         pollfd ready{socket.fd, POLLIN, 0};

@@ -6,6 +6,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -18,7 +19,9 @@ constexpr std::uint8_t kNasIpAddress = 4;
 constexpr std::uint8_t kNasIpv6Address = 95;
 constexpr std::size_t kLongestValue = 253;
 constexpr std::size_t kLongestPassword = 128;
-constexpr std::size_t kLongestPacket = 4096;
+/// The password is hidden in blocks of a digest's size.
+constexpr std::size_t kBlock = sizeof(Authenticator);
+constexpr std::size_t kIpv6AddressSize = 16;
 
 struct Header {
     std::uint8_t code;
@@ -66,13 +69,13 @@ bool append(std::vector<std::uint8_t>& packet, std::uint8_t type, std::span<cons
 std::vector<std::uint8_t> hiddenPassword(std::string_view password, std::string_view secret,
                                          const Authenticator& requestAuthenticator)
 {
-    const std::size_t blocks = std::max<std::size_t>(1, (password.size() + 15) / 16);
-    std::vector<std::uint8_t> hidden(blocks * 16, 0);
+    const std::size_t blocks = std::max<std::size_t>(1, (password.size() + kBlock - 1) / kBlock);
+    std::vector<std::uint8_t> hidden(blocks * kBlock, 0);
     std::copy(password.begin(), password.end(), hidden.begin());
     std::span<const std::uint8_t> previous = requestAuthenticator;
     for (std::size_t block = 0; block < blocks; ++block) {
         const Digest mask = md5Of({bytesOf(secret), previous});
-        const std::span<std::uint8_t> piece(&hidden[block * 16], 16);
+        const std::span<std::uint8_t> piece(&hidden[block * kBlock], kBlock);
         for (std::size_t i = 0; i < piece.size(); ++i)
             piece[i] ^= mask[i];
         previous = piece;
@@ -92,7 +95,7 @@ std::optional<RadiusRequest> accessRequest(std::string_view name, std::string_vi
 
     auto& packet = request.bytes;
     packet.resize(sizeof(Header));
-    const std::uint8_t nasType = nas.size() == 16 ? kNasIpv6Address : kNasIpAddress;
+    const std::uint8_t nasType = nas.size() == kIpv6AddressSize ? kNasIpv6Address : kNasIpAddress;
     if (!append(packet, kUserName, bytesOf(name)) ||
         !append(packet, kUserPassword, hiddenPassword(password, secret, request.authenticator)) ||
         !append(packet, nasType, nas))
@@ -111,12 +114,13 @@ std::optional<RadiusReply> verifiedReply(std::span<const std::uint8_t> datagram,
         return std::nullopt;
     std::memcpy(&header, datagram.data(), sizeof header);
     const std::size_t length = header.length;
-    if (length < sizeof header || length > datagram.size() || length > kLongestPacket ||
+    if (length < sizeof header || length > datagram.size() || length > kLongestRadiusPacket ||
         header.identifier != request.identifier)
         return std::nullopt;
 
     const auto attributes = datagram.subspan(sizeof header, length - sizeof header);
-    const Digest expected = md5Of({datagram.first(4), request.authenticator, attributes, bytesOf(secret)});
+    const auto codeToLength = datagram.first(offsetof(Header, authenticator));
+    const Digest expected = md5Of({codeToLength, request.authenticator, attributes, bytesOf(secret)});
     if (CRYPTO_memcmp(expected.data(), header.authenticator.data(), expected.size()) != 0)
         return std::nullopt;
     return RadiusReply{header.code, attributes};

@@ -13,7 +13,8 @@ namespace host {
 
 constexpr std::uint8_t kAccessRequest = 1;
 constexpr std::uint8_t kAccessAccept = 2;
-constexpr std::uint8_t kAccessReject = 3;
+/// No RADIUS packet is longer.
+constexpr std::size_t kLongestRadiusPacket = 4096;
 
 using Authenticator = std::array<std::uint8_t, 16>;
 
