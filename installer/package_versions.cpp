@@ -10,14 +10,13 @@
 namespace korva {
 namespace {
 
-constexpr std::string_view kWhiteSpace = " \t\v\r\n\f";
 constexpr std::size_t kShortWord = 15;
 constexpr std::size_t kLongWord = 31;
 constexpr std::size_t kShellShownLength = 40;
 
 std::string_view firstWord(std::string_view text, std::size_t longest)
 {
-    return text.substr(0, std::min(text.find_first_of(kWhiteSpace), longest));
+    return text.substr(0, std::min(text.find_first_of(kVersionWhiteSpace), longest));
 }
 
 void show(const char* label, std::string_view text)
@@ -55,12 +54,11 @@ Installed VersCompare_Bootrom(std::string_view version, Caller)
     if (!installed)
         return reportMissing(kLabel);
 
+    // A development build is shown up to its mark, so that the engineer sees why it is programmed again.
     const std::string_view text = installed;
-    if (const std::size_t mark = text.find(kDevelopmentMark); mark != std::string_view::npos) {
-        show(kLabel, text.substr(0, mark + kDevelopmentMark.size()));
-        return Installed::other;
-    }
-    show(kLabel, firstWord(text, kShortWord));
+    const std::size_t mark = text.find(kDevelopmentMark);
+    show(kLabel,
+         mark != std::string_view::npos ? text.substr(0, mark + kDevelopmentMark.size()) : firstWord(text, kShortWord));
     return isSameVersion(FirmwarePart::bootrom, text, version) ? Installed::same : Installed::other;
 }
 

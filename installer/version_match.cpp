@@ -3,18 +3,16 @@
 namespace korva {
 namespace {
 
-constexpr std::string_view kWhiteSpace = " \t\v\r\n\f";
-
 bool beginsWithVersion(std::string_view text, std::string_view version)
 {
     return text.starts_with(version) &&
-           (text.size() == version.size() || kWhiteSpace.find(text[version.size()]) != std::string_view::npos);
+           (text.size() == version.size() || kVersionWhiteSpace.find(text[version.size()]) != std::string_view::npos);
 }
 
 bool containsVersion(std::string_view text, std::string_view version)
 {
     while (!beginsWithVersion(text, version)) {
-        const std::size_t gap = text.find_first_of(kWhiteSpace);
+        const std::size_t gap = text.find_first_of(kVersionWhiteSpace);
         if (gap == std::string_view::npos)
             return false;
         text.remove_prefix(gap + 1);

@@ -8,6 +8,9 @@ namespace korva {
 
 enum class FirmwarePart { bootrom, brax, eri, pmcFpga };
 
+/// What ends a version in the text that a probe reads.
+constexpr std::string_view kVersionWhiteSpace = " \t\v\r\n\f";
+
 /// A boot ROM that carries this mark is a development build.
 constexpr std::string_view kDevelopmentMark = "(DEVELOPMENT)";
 

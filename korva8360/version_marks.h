@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@ namespace korva {
 
 /// A version as the probes give it: up to a NUL, and at most this long.
 constexpr std::size_t kMaxVersionLength = 32;
+
+/// The recovery image's version lies in its header; the boot monitor's is searched for from the start of its region up
+/// to the end of the address space.
+constexpr std::uint32_t kEriHeaderSize = 64;
+constexpr std::uint32_t kBraxSearchEnd = 0xFFFFFFFF;
 
 /// The rest of the recovery image's name, from the bytes of its region.
 std::optional<std::string> eriVersionIn(std::string_view region);

@@ -14,10 +14,6 @@ namespace {
 
 using VersionText = std::array<char, kMaxVersionLength + 1>;
 
-// The ERI's version lies in its header; the boot monitor's is searched for up to the end of the address space.
-constexpr std::uint32_t kEriHeaderSize = 64;
-constexpr std::uint32_t kBraxSearchEnd = 0xFFFFFFFF;
-
 std::string_view flashText(std::uint32_t address, std::uint32_t length)
 {
     const auto* text = reinterpret_cast<const char*>(os::readableMemory(address, length));

@@ -80,7 +80,7 @@ std::wstring exactNameForLoader(const std::wstring& path)
 
 bool fitsTheLoader(const std::wstring& path)
 {
-    return fullPath(path).size() < MAX_PATH;
+    return exactNameForLoader(path).size() < MAX_PATH;
 }
 
 TAssemblyModule::TAssemblyModule(std::wstring AExeFile, bool AAutoLoad) : FAssemblyFile(std::move(AExeFile))

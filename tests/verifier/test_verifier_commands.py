@@ -211,12 +211,23 @@ def test_folder_of_any_length(windows, container, firmware, tmp_path, part, leng
     assert contents(folder) == contents(firmware.parent)
 
 
-# Windows loads no file whose full path has MAX_PATH characters, and so neither command takes one.
+# Windows loads no file whose full path has MAX_PATH characters, and so neither command takes one. A name without a dot
+# reaches the loader with one added, as it would otherwise look for another file.
 @pytest.mark.parametrize(
-    "part, length, code", [("c" * 50, 259, 0), ("c" * 50, 260, 1), ("コンテナ" * 10, 330, 1), ("c" * 50, 330, 1)]
+    "part, length, ending, code",
+    [
+        ("c" * 50, 259, ".sfc", 0),
+        ("c" * 50, 260, ".sfc", 1),
+        ("コンテナ" * 10, 330, ".sfc", 1),
+        ("c" * 50, 330, ".sfc", 1),
+        ("c" * 50, 258, "", 0),
+        ("c" * 50, 259, "", 1),
+    ],
 )
-def test_container_path_gets_the_same_answer_from_both(windows, container, firmware, tmp_path, part, length, code):
-    path = container.rename(path_of_length(tmp_path / "in", length, part, ending=".sfc"))
+def test_container_path_gets_the_same_answer_from_both(
+    windows, container, firmware, tmp_path, part, length, ending, code
+):
+    path = container.rename(path_of_length(tmp_path / "in", length, part, ending=ending))
     folder = tmp_path / "out"
     folder.mkdir()
     assert (windows.parvistel("/Verify", path), windows.parvistel("/Extract", path, folder)) == (code, code)

@@ -6,6 +6,7 @@
 //
 // Prints the version that is read and exits with one of `Verdict`.
 #include "installer/version_match.h"
+#include "korva8360/flash_regions.h"
 #include "korva8360/version_marks.h"
 #include "platform/host/board/firmware_marks.h"
 
@@ -27,12 +28,8 @@ enum Verdict {
 };
 
 constexpr char kErased = '\xFF';
-// What the module reads lies this far into each region at most; the rest of the region is erased.
-constexpr std::size_t kBootromWindow = 2 * 1024 * 1024;
-constexpr std::size_t kBraxToEndOfAddressSpace = 0xFFFFFFFF - 0xFFF00000;
-constexpr std::size_t kEriHeader = 64;
 
-/// The image as its region holds it once programmed.
+/// The image as its region holds it once programmed, as far as the module reads into it: erased behind the image.
 std::string inRegion(std::string image, std::size_t reach)
 {
     image.resize(std::max(image.size(), reach), kErased);
@@ -47,18 +44,19 @@ struct Item {
 
 std::optional<std::string> bootromVersion(const std::string& image)
 {
-    std::string version = host::bootromVersionIn(inRegion(image, kBootromWindow));
+    std::string version = host::bootromVersionIn(inRegion(image, host::kBootromVersionWindow));
     return version.empty() ? std::nullopt : std::optional(version);
 }
 
 std::optional<std::string> braxVersion(const std::string& image)
 {
-    return korva::braxVersionIn(inRegion(image, kBraxToEndOfAddressSpace));
+    return korva::braxVersionIn(
+        inRegion(image, korva::kBraxSearchEnd - korva::parametersOf(korva::FlashRegion::brax).base));
 }
 
 std::optional<std::string> eriVersion(const std::string& image)
 {
-    return korva::eriVersionIn(inRegion(image, kEriHeader));
+    return korva::eriVersionIn(inRegion(image, korva::kEriHeaderSize));
 }
 
 std::optional<std::string> pmcFpgaVersion(const std::string& image)

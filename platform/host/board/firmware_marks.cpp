@@ -9,7 +9,6 @@ namespace host {
 namespace {
 
 constexpr std::size_t kMaxVersionLength = 40;
-constexpr std::size_t kBootromVersionWindow = 2 * 1024 * 1024;
 // Room for two numbers of up to three digits and the point between them.
 constexpr std::size_t kFpgaVersionLength = 8;
 

@@ -3,12 +3,16 @@
 /// an image as the board will before it is delivered.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace host {
+
+/// How much of the boot flash the boot ROM's version is looked for in.
+constexpr std::size_t kBootromVersionWindow = 2 * 1024 * 1024;
 
 struct FpgaVersion {
     std::uint8_t major;
@@ -18,7 +22,8 @@ struct FpgaVersion {
 /// What follows `os::kBspRevisionMarker`, up to a line feed, a NUL or an erased byte, and at most 40 characters.
 /// Empty when there is no mark.
 std::string bspRevisionIn(std::string_view kernelImage);
-/// The same behind `os::kBootromVersionMarker`, in the first 2 MiB of the boot flash. Empty when there is none.
+/// The same behind `os::kBootromVersionMarker`, in the boot flash's first `kBootromVersionWindow` bytes. Empty when
+/// there is none.
 std::string bootromVersionIn(std::string_view bootFlash);
 /// The two numbers behind `os::kFpgaVersionMarker`; nothing when the image has no such mark.
 std::optional<FpgaVersion> fpgaVersionIn(std::string_view fpgaImage);
