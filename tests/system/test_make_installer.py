@@ -115,7 +115,18 @@ MISMARKED = {
     ),
     "a development boot ROM": (
         {"bootrom.bin": b"KORVA BootROM 1.5/1 (DEVELOPMENT)\n"},
-        "'bootrom.bin' is marked as version '1.5/1 (DEVELOPMENT)'",
+        f"'bootrom.bin' is a development boot ROM ('1.5/1 (DEVELOPMENT)'), so 'bootrom' {AGAIN}",
+    ),
+    "a development boot ROM that its manifest line names as one": (
+        {
+            "manifest": ROM_MANIFEST.replace(b"version=1.5/1", b"version=1.5/1 (DEVELOPMENT)"),
+            "bootrom.bin": b"KORVA BootROM 1.5/1 (DEVELOPMENT)\n",
+        },
+        "'bootrom.bin' is a development boot ROM",
+    ),
+    "a version that holds a NUL": (
+        {"manifest": ROM_MANIFEST.replace(b"version=2.8", b"version=2\x008")},
+        "the version '2\\x008' holds a NUL",
     ),
     "a boot monitor whose mark is too early": ({"brax.bin": BRAX[0x1000:]}, "'brax.bin' has no version mark"),
     "a boot monitor whose version runs into the erased flash": (

@@ -80,7 +80,11 @@ def built(build, name):
 def read_version(build, item, data, version=None):
     """The verdict on the version that the board or the module reads in an image once it is in place, and that
     version. The verdict tells whether it is the one given; a kernel's is SAME whenever it names one."""
-    command = [built(build, VERSION_READER), item, *([version] if version is not None else [])]
+    # The manifest is read as bytes, and the version goes to the reader as the same bytes.
+    given = [] if version is None else [version.encode("latin-1")]
+    if b"\0" in b"".join(given):
+        raise Refusal(f"the version {ascii(version)} holds a NUL, which ends it for the module")
+    command = [built(build, VERSION_READER), item, *given]
     done = subprocess.run(command, input=data, capture_output=True, check=False)
     if done.returncode not in (SAME, OTHER, NOT_FOUND):
         raise Refusal(f"{command[0]} failed:\n{done.stderr.decode(errors='replace')}")

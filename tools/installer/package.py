@@ -6,6 +6,9 @@ import zlib
 
 from installer.firmware import NOT_FOUND, OTHER, Refusal, read_version
 
+# The module takes a boot ROM that carries this mark for another version, whatever its manifest line says.
+DEVELOPMENT_MARK = "(DEVELOPMENT)"
+
 BLOCK = 512
 NAME_FIELD = slice(0, 100)
 SIZE_FIELD = slice(124, 136)
@@ -95,6 +98,8 @@ def check_version(build, item, name, image, version):
     again = f"so '{item}' would be programmed again at every delivery"
     if verdict == NOT_FOUND:
         raise Refusal(f"'{name}' has no version mark that the module finds, {again}")
+    if verdict == OTHER and item == "bootrom" and DEVELOPMENT_MARK in found:
+        raise Refusal(f"'{name}' is a development boot ROM ({ascii(found)}), {again}")
     if verdict == OTHER:
         raise Refusal(f"'{name}' is marked as version {ascii(found)}, not {ascii(version)} as in the manifest, {again}")
 
