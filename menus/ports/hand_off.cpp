@@ -202,8 +202,8 @@ HandBack relinquish_com_port(vr_master_ctx& port, Guest guest)
         runHostRelay(port);
 
     const bool reopened = port.input.open();
-    // Opening the output side clears the screen.
-    HandBack back = callerStays(port, outcome);
+    // Opening the output side clears the screen. A port that cannot be read again has nobody to wait for.
+    HandBack back = reopened ? callerStays(port, outcome) : HandBack{false};
     tellFilter(port, FilterEvent::open);
     back.present = back.present && reopened;
     return back;

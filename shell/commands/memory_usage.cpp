@@ -49,9 +49,10 @@ CommandStatus qrCommandFunc(Arguments arguments)
     if (arguments.size() != 2)
         return kCommandError;
     // The system heap's detail level may stand right behind its letter.
+    constexpr std::size_t kLevelAt = std::string_view("/v").size();
     const std::string_view word = arguments[1];
-    if (J685_Get_Switch(arguments[1]) == 'V' && word.size() <= 3)
-        return showSystemHeap(word.size() == 3 ? word[2] : '\0');
+    if (J685_Get_Switch(arguments[1]) == 'V' && word.size() <= kLevelAt + 1)
+        return showSystemHeap(word.size() > kLevelAt ? word[kLevelAt] : '\0');
     return isSwitch(arguments[1], 'N') ? showNonVolatileHeap() : kInvalidSwitch;
 }
 

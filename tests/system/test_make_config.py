@@ -1,6 +1,8 @@
 """The configuration tool's files, as an independent S-record reader sees them."""
 
+import os
 import resource
+import stat
 import subprocess
 
 import pytest
@@ -46,6 +48,8 @@ FAULTY = {
     "files that include each other": ({"top.cfg": "include b.cfg\n", "b.cfg": "\ninclude top.cfg\n"}, "b.cfg:2: the files"),
     "an empty description": ({"top.cfg": ""}, "top.cfg: defines no table"),
     "a very long value": ({"top.cfg": "table T size=1\nversion " + "9" * 100_000}, "top.cfg:2: '999"),
+    "a long value of wide characters": ({"top.cfg": "table T size=1\nversion 9" + "é" * 100}, "top.cfg:2: '9éé"),
+    "a long name of an included file": ({"top.cfg": "include " + "n" * 100_000 + "\n"}, "top.cfg:1: cannot read"),
     "a table too large": (
         {"top.cfg": "table A size=1\nrecord\ntable B size=60000 capacity=999\n"},
         "top.cfg:3: table B: the configuration does not fit",
@@ -89,6 +93,14 @@ UNWRITABLE = {
     "a folder": ("sub", {}, "sub: is a folder"),
     "a file the limit cuts short": ("device.shx", {"preexec_fn": limit_file_size}, "device.shx: File too large"),
 }
+
+
+def test_an_output_that_is_no_plain_file_is_left_as_it_is(tmp_path):
+    (tmp_path / "top.cfg").write_text("table T size=1\nrecords 1\n")
+    os.mkfifo(tmp_path / "pipe")
+    result = make_config(tmp_path / "top.cfg", tmp_path / "pipe")
+    assert result.returncode == 1 and "pipe: is no plain file" in result.stderr, result.stderr
+    assert stat.S_ISFIFO((tmp_path / "pipe").stat().st_mode)
 
 
 @pytest.mark.parametrize("case", UNWRITABLE)

@@ -174,7 +174,7 @@ void readFile(Configuration& configuration, const std::filesystem::path& file, F
         throw Error("includes are nested more than " + std::to_string(kDeepestInclude) + " deep");
     std::ifstream stream(file);
     if (!stream || std::filesystem::is_directory(file))
-        throw Error("cannot read " + file.string());
+        throw Error("cannot read " + shortened(file.string()));
     std::ostringstream content;
     content << stream.rdbuf();
     std::string_view text = content.view();

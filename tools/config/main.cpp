@@ -21,6 +21,9 @@ void checkOutput(const fs::path& output, const make_config::Configuration& confi
     std::error_code error;
     if (fs::is_directory(output, error))
         throw make_config::Error(output.string() + ": is a folder; -o names the file to write");
+    // The file is replaced by renaming, which would put a plain file in place of a device or a pipe.
+    if (fs::exists(output, error) && !fs::is_regular_file(output, error))
+        throw make_config::Error(output.string() + ": is no plain file; -o names the file to write");
     for (const fs::path& input : configuration.files) {
         if (fs::equivalent(output, input, error)) {
             const char* role = input == configuration.files.front() ? "the description" : "an included file";

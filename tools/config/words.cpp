@@ -11,6 +11,8 @@ namespace make_config {
 namespace {
 
 constexpr std::size_t kLongestShown = 40;
+constexpr unsigned char kUtf8ContinuationMask = 0xC0;
+constexpr unsigned char kUtf8Continuation = 0x80;
 
 template <typename Number>
 std::optional<Number> parseDigits(std::string_view digits, int base)
@@ -112,7 +114,13 @@ std::vector<std::string_view> splitAt(std::string_view text, char separator)
 
 std::string shortened(std::string_view text)
 {
-    return std::string(text.substr(0, kLongestShown)) + (text.size() > kLongestShown ? "..." : "");
+    if (text.size() <= kLongestShown)
+        return std::string(text);
+    // Cut between characters: a UTF-8 continuation byte is never the first of the rest.
+    std::size_t cut = kLongestShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & kUtf8ContinuationMask) == kUtf8Continuation)
+        --cut;
+    return std::string(text.substr(0, cut)) + "...";
 }
 
 std::string quotedWord(std::string_view text)
