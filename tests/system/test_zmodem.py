@@ -48,13 +48,20 @@ def test_a_sender_started_as_soon_as_rz_waits_is_served_at_once(board, shell, im
     assert received(board) == {"IMAGE.BIN": MEGABYTE}
 
 
+def damaged(byte):
+    """The byte with a bit flipped, but never into an XON or XOFF. The board's terminal would take either as flow
+    control, as on any line with XON/XOFF (docs/serial.md), and an XOFF holds back its answers for good."""
+    flipped = byte ^ 0x04
+    return byte ^ 0x08 if flipped & 0x7F in (0x11, 0x13) else flipped
+
+
 def test_a_transfer_with_damaged_bytes_recovers(board, shell, image):
     damage = [50_000, 400_000, 900_000]
 
     def noisy(offset, data):
         if damage and offset > damage[0] and len(data) > 100:
             damage.pop(0)
-            return data[:50] + bytes([data[50] ^ 0x04]) + data[51:]
+            return data[:50] + bytes([damaged(data[50])]) + data[51:]
         return data
 
     assert zmodem.send(shell, image, alter=noisy) == 0
