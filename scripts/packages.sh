@@ -4,10 +4,8 @@
 BUILD_PACKAGES=(
     g++ cmake ninja-build
     libboost-dev liblz4-dev zlib1g-dev libcli11-dev
-    libssl-dev libssh-dev libradcli-dev
+    libssl-dev libssh-dev
     lz4 python3 socat
-    # The RADIUS library finds its port by name in /etc/services, which minimal systems and containers lack.
-    netbase
 )
 
 # For the tests and the benchmarks, beside those.
@@ -17,7 +15,7 @@ TEST_PACKAGES=(
     python3-pytest python3-pytest-xdist python3-pexpect python3-pyte
     g++-mingw-w64-x86-64-win32 wine wine64 libgnutls30 osslsigncode xvfb xdotool python3-cryptography python3-pefile
     srecord
-    lrzsz
+    lrzsz strace
     openssh-client freeradius
     clang libclang-rt-14-dev
 )

@@ -1,5 +1,9 @@
 """A board that serves SSH, and OpenSSH's client."""
 
+import concurrent.futures
+import os
+import subprocess
+
 import pexpect
 from board import BUILD, PROMPT, TIMEOUT, Terminal, free_ports
 
@@ -21,23 +25,59 @@ class SshBoard:
         self.console = self.board.applications("--ssh-ports", ports, *options)
         return self
 
-    def connect(self, user, password=FIRST_PASSWORD, port=None):
-        """Returns the client's terminal as soon as the password has been typed."""
+    def _arguments(self, user, port, prompts=1):
         options = {
             "UserKnownHostsFile": self.board.directory / "known_hosts",
             "GlobalKnownHostsFile": "/dev/null",
             "HostKeyAlias": "board",
             "StrictHostKeyChecking": "accept-new",
             "PreferredAuthentications": "password",
-            "NumberOfPasswordPrompts": 1,
+            "NumberOfPasswordPrompts": prompts,
         }
         arguments = ["-F", "/dev/null", "-p", str(port or self.shell_port), "-l", user]
-        arguments += [f"-o{name}={value}" for name, value in options.items()]
-        client = Terminal(pexpect.spawn("ssh", [*arguments, "127.0.0.1"], encoding="latin-1", timeout=TIMEOUT))
+        if len(user) > 1000:
+            # Longer than a command line's argument may be.
+            configuration = self.board.directory / f"ssh-config-{len(user)}-{hash(user)}"
+            configuration.write_text(f"User {user}\n")
+            arguments[1], arguments[-2:] = str(configuration), []
+        return [*arguments, *(f"-o{name}={value}" for name, value in options.items()), "127.0.0.1"]
+
+    def connect(self, user, password=FIRST_PASSWORD, port=None):
+        """Returns the client's terminal as soon as the password has been typed."""
+        client = Terminal(pexpect.spawn("ssh", self._arguments(user, port), encoding="latin-1", timeout=TIMEOUT))
         self._clients.append(client)
         client.expect("password: ")
         client.send_line(password)
         return client
+
+    def fail_logins(self, users, tries=1, clients=1, port=None):
+        """Has each name refused a wrong password as many times, on a connection of its own, with that many clients
+        at once. Each client takes the next name when it is done."""
+        answer = self.board.directory / "wrong-password"
+        answer.write_text("#!/bin/sh\necho wrong\n")
+        answer.chmod(0o755)
+        environment = {**os.environ, "SSH_ASKPASS": str(answer), "SSH_ASKPASS_REQUIRE": "force"}
+
+        def refuse(user):
+            if len(user) > 1000:
+                # The client would ask for the password with a prompt too long for an argument of the helper, and
+                # its message of the refusal is cut short within the name.
+                for _ in range(tries):
+                    client = self.connect(user, "wrong", port)
+                    client.stream.expect(pexpect.EOF)
+                    assert client.stream.wait() == 255
+                return
+            # Nothing but the wrong password is offered, so the client ends as soon as the board has refused it. A
+            # connection that the board could not take yet, with as many as it serves still closing, is tried again.
+            for _ in range(5):
+                ended = subprocess.run(["ssh", *self._arguments(user, port, tries)], env=environment, timeout=TIMEOUT,
+                                       stdin=subprocess.DEVNULL, capture_output=True, start_new_session=True)
+                if b"Permission denied" in ended.stderr or b"Connection" not in ended.stderr:
+                    break
+            assert b"Permission denied" in ended.stderr, ended.stderr[-1500:]
+
+        with concurrent.futures.ThreadPoolExecutor(clients) as pool:
+            list(pool.map(refuse, users))
 
     def shell(self, user, password=FIRST_PASSWORD):
         client = self.connect(user, password)

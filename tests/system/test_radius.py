@@ -80,6 +80,7 @@ class Forger:
     def __init__(self, server):
         self.server = server
         self.replies = []
+        self.attributes = self.ROLE
         self.requests = 0
         threading.Thread(target=self._answer, daemon=True).start()
 
@@ -95,12 +96,12 @@ class Forger:
 
     def _forge(self, reply, request):
         identifier = (request[1] + (reply == "other request")) % 256
-        header = struct.pack(">BBH", 2, identifier, 20 + len(self.ROLE))
+        header = struct.pack(">BBH", 2, identifier, 20 + len(self.attributes))
         secret = {"secret": SECRET, "other request": SECRET, "cut short": SECRET, "another": "another"}.get(reply)
         authenticator = bytes(16)
         if secret:
-            authenticator = hashlib.md5(header + request[4:20] + self.ROLE + secret.encode()).digest()
-        packet = header + authenticator + self.ROLE
+            authenticator = hashlib.md5(header + request[4:20] + self.attributes + secret.encode()).digest()
+        packet = header + authenticator + self.attributes
         return packet[:-1] if reply == "cut short" else packet
 
 
@@ -165,6 +166,50 @@ def test_only_a_reply_signed_with_the_secret_counts(ssh, forger, replies, level)
     forger.replies = replies
     assert power_on(ssh, forger.server.getsockname()[1]).access_level("nobody-known", PASSWORD) == level
     assert forger.requests == 1
+
+
+def role(role_id, inner_length=6, length=12):
+    return struct.pack(">BBIBBI", 26, length, 7394, 1, inner_length, role_id)
+
+
+@pytest.mark.parametrize(
+    "attributes, level",
+    [
+        (role(1), "Read Only"),
+        (b"\x12\x04Hi" + role(1) + struct.pack(">BBI", 26, 7, 9) + b"x", "Read Only"),
+        (struct.pack(">BBIBB", 26, 10, 7394, 2, 4) + b"ab" + role(1), "Read Only"),
+        (role(1, inner_length=7), None),
+        (role(1, inner_length=0), None),
+        (role(1, inner_length=5), None),
+        (role(1, inner_length=5, length=11)[:-1], None),
+        (b"\x12\x01" + role(1), None),
+        (b"\x12\x00" + role(1), None),
+        (role(1, length=13), None),
+        (role(1) + b"\x12", None),
+        (struct.pack(">BBI", 26, 6, 7394) + role(1), None),
+        (struct.pack(">BBIBB", 26, 8, 7394, 2, 3) + role(1), None),
+    ],
+    ids=[
+        "good role",
+        "good role among others",
+        "role after another of ours",
+        "inner length past its end",
+        "inner length 0",
+        "inner length one short",
+        "short role",
+        "Reply-Message of length 1 first",
+        "attribute of length 0 first",
+        "outer length past the end",
+        "a byte left over",
+        "vendor attribute without a value",
+        "another of ours with a bad length",
+    ],
+)
+def test_a_signed_accept_whose_role_does_not_parse_refuses_the_login(ssh, forger, attributes, level):
+    # The user table makes admin Read/Write: only the role can make less of them.
+    forger.replies = ["secret"]
+    forger.attributes = attributes
+    assert power_on(ssh, forger.server.getsockname()[1]).access_level("admin", PASSWORD) == level
 
 
 def test_local_passwords_count_only_while_the_window_is_open(ssh, freeradius):

@@ -1,4 +1,6 @@
 import itertools
+import os
+import re
 import signal
 import socket
 import subprocess
@@ -179,3 +181,106 @@ def test_failed_logins_of_a_name_on_either_port_lock_it_out_for_minutes(ssh, opt
     assert ssh.access_level("admin") is None
     call("taskDelay 40000")
     assert ssh.access_level("admin") == "Read/Write"
+
+
+@pytest.mark.parametrize(
+    "make_key",
+    [
+        ["openssl", "genrsa", "-traditional", "-aes128", "-passout", "pass:xx", "2048"],
+        ["openssl", "genpkey", "-algorithm", "RSA", "-aes-128-cbc", "-pass", "pass:xx"],
+        ["ssh-keygen", "-t", "rsa", "-N", "xx"],
+        ["ssh-keygen", "-t", "ecdsa", "-N", ""],
+        ["ssh-keygen", "-t", "ed25519", "-N", ""],
+        ["openssl", "genrsa", "-traditional", "512"],
+    ],
+    ids=["encrypted PEM", "encrypted PKCS#8", "encrypted OpenSSH", "ECDSA", "ed25519", "RSA too small"],
+)
+def test_a_host_key_that_is_encrypted_small_or_not_rsa_is_named_and_the_board_starts(ssh, tmp_path, make_key):
+    key = tmp_path / "default_rsa"
+    if make_key[0] == "ssh-keygen":
+        subprocess.run([*make_key, "-q", "-f", key], check=True, capture_output=True)
+    else:
+        key.write_bytes(subprocess.run(make_key, check=True, capture_output=True).stdout)
+    ssh.board.put("/user/pkey_db/default_rsa", key)
+
+    greeting = ssh.power_on().console.greeting
+    assert "the host key /user/pkey_db/default_rsa is not usable" in greeting
+    assert not [line for line in ssh.console.command("netstat").output.splitlines() if "LISTEN" in line]
+    ssh.console.power_off()
+
+
+def other_names(prefix, count):
+    return [f"{prefix}{number}" for number in range(count)]
+
+
+# Failed logins in turn: names, wrong passwords on each one's connection, and clients at once.
+OUTSIDERS = {
+    "throw-away names locked first": [
+        (other_names("throw-away", 300), 3, 8),
+        (["admin"], 2, 1),
+        (["never-seen1"], 1, 1),
+        (["admin"], 2, 1),
+        (["never-seen2"], 1, 1),
+    ],
+    "other names between guesses": [
+        (["admin"], 1, 1),
+        (other_names("first", 258), 1, 8),
+        (["admin"], 1, 1),
+        (other_names("second", 258), 1, 8),
+        (["admin"], 1, 1),
+    ],
+    "eight clients at once": [(["admin", "service", "viewer", *other_names("client", 285)] * 3, 1, 8)],
+    "a locked name outlives a flood of others": [(["admin"], 3, 1), (other_names("flood", 400), 1, 8)],
+}
+
+
+@pytest.mark.parametrize("failures", OUTSIDERS.values(), ids=OUTSIDERS.keys())
+def test_other_names_failing_never_make_the_server_forget_a_names_failures(ssh, failures):
+    ssh.power_on()
+    for names, tries, clients in failures:
+        ssh.fail_logins(names, tries, clients)
+    locked = {"admin", "service", "viewer"} & {name for names, _, _ in failures for name in names}
+    assert [user for user in sorted(locked) if ssh.access_level(user) is not None] == []
+
+
+def resident_bytes(console):
+    """Of the controller that runs now: each start is a process of its own, the child of the one that supplies it."""
+    supply = console.stream.pid
+    controller = open(f"/proc/{supply}/task/{supply}/children", encoding="ascii").read().split()[0]
+    status = open(f"/proc/{controller}/status", encoding="ascii").read()
+    return int(re.search(r"VmRSS:\s+(\d+) kB", status).group(1)) * 1024
+
+
+def test_names_of_any_length_and_any_number_of_lock_outs_cost_the_board_a_bounded_amount(ssh, monkeypatch):
+    # What the sanitizer holds back of freed memory is no part of what the board keeps.
+    monkeypatch.setenv("ASAN_OPTIONS", ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "quarantine_size_mb=0"])))
+    # One failure locks a name out. Without a serial port, whose menus wait for a person, the board's clock may run
+    # ahead of the wall's.
+    serial_port = ('record port=1  task="VLX0"', "")
+    configure(ssh.board, serial_port, (SAMPLE_OPTION, f"{SAMPLE_OPTION}\n    record code=4 value=1"))
+    ssh.power_on()
+    long_names = [f"{number:04}" * (50 * 1024) for number in range(160)]
+    ssh.fail_logins(long_names[:10])
+    before = resident_bytes(ssh.console)
+    ssh.fail_logins(long_names[10:])
+    assert resident_bytes(ssh.console) - before < 1024 * 1024
+    ssh.fail_logins(other_names("short", 250), clients=8)
+
+    # A minute after the last, the error log has been told of every lock-out, in a few lines.
+    ssh.console.c_shell()("taskDelay 61000")
+    ssh.console.command("korva")
+    logged = [line for line in ssh.console.command("el").output.splitlines() if "SSH:" in line]
+    told = [int(count) for line in logged for count in re.findall(r"SSH: (\d+) more names locked out", line)]
+    assert len([line for line in logged if "locked out for 3 min after 1 failures" in line]) == 3
+    assert sum(told) == len(long_names) + 250 - 3
+    assert len(logged) <= 6
+
+    # Lock-outs a few at a time are no way round it: the full lines come back slowly.
+    for round in range(3):
+        ssh.fail_logins(other_names(f"round{round}-", 3))
+        ssh.console.c_shell()("taskDelay 61000")
+        ssh.console.command("korva")
+    logged = [line for line in ssh.console.command("el").output.splitlines() if "SSH:" in line]
+    assert len([line for line in logged if "locked out for 3 min after 1 failures" in line]) == 3
+    told = [int(count) for line in logged for count in re.findall(r"SSH: (\d+) more names locked out", line)]
+    assert sum(told) == len(long_names) + 250 + 9 - 3

@@ -7,7 +7,6 @@
 #include <boost/endian/arithmetic.hpp>
 #include <netdb.h>
 #include <poll.h>
-#include <radcli/radcli.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,17 +19,6 @@
 
 namespace host {
 namespace {
-
-constexpr int kVendor = 7394;
-constexpr int kRoleAttribute = 1;
-
-// The role is declared as a string so that the module gets it as it came, even with a wrong length.
-constexpr std::string_view kDictionary = "ATTRIBUTE User-Name 1 string\n"
-                                         "ATTRIBUTE User-Password 2 string\n"
-                                         "ATTRIBUTE NAS-IP-Address 4 ipaddr\n"
-                                         "ATTRIBUTE NAS-IPv6-Address 95 ipv6addr\n"
-                                         "VENDOR Korva 7394\n"
-                                         "ATTRIBUTE Korva-Role 1 string Korva\n";
 
 struct Server {
     std::string host;
@@ -58,55 +46,22 @@ std::optional<Server> configuredServer()
     const auto port = numberIn(colon == std::string::npos ? "1812" : address.substr(colon + 1), 1, 65535);
     const auto timeout = numberIn(setting("radius.timeout").value_or("3"), 1, 30);
     const auto retries = numberIn(setting("radius.retries").value_or("1"), 0, 5);
-    if (address.empty() || colon == 0 || secret.empty() || secret.size() > MAX_SECRET_LENGTH || !port || !timeout ||
+    if (address.empty() || colon == 0 || secret.empty() || secret.size() > kLongestRadiusSecret || !port || !timeout ||
         !retries)
         return std::nullopt;
     return Server{address.substr(0, colon), *port, secret, *timeout, *retries};
 }
 
-/// The library has taken the attribute apart, and the module wants it whole.
-os::AuthReply replyWith(VALUE_PAIR* attributes)
+/// Nothing when the reply's attributes do not parse.
+std::optional<os::AuthReply> replyWith(std::span<const std::uint8_t> attributes)
 {
-    struct VendorHeader {
-        std::uint8_t type;
-        std::uint8_t length;
-        boost::endian::big_uint32_t vendor;
-        std::uint8_t vendorType;
-        std::uint8_t vendorLength;
-    };
-
+    const auto role = roleAttribute(attributes);
+    if (!role)
+        return std::nullopt;
     os::AuthReply reply{};
-    VALUE_PAIR* role = rc_avpair_get(attributes, kRoleAttribute, kVendor);
-    char* value = nullptr;
-    unsigned size = 0;
-    if (!role || rc_avpair_get_raw(role, &value, &size) != 0)
-        return reply;
-
-    reply.attributeLength = std::min(sizeof(VendorHeader) + size, reply.attribute.size());
-    const VendorHeader header{PW_VENDOR_SPECIFIC, static_cast<std::uint8_t>(reply.attributeLength), kVendor,
-                              kRoleAttribute,
-                              static_cast<std::uint8_t>(reply.attributeLength - offsetof(VendorHeader, vendorType))};
-    std::memcpy(reply.attribute.data(), &header, sizeof header);
-    std::memcpy(&reply.attribute[sizeof header], value, reply.attributeLength - sizeof header);
+    reply.attributeLength = std::min(role->size(), reply.attribute.size());
+    std::copy_n(role->begin(), reply.attributeLength, reply.attribute.begin());
     return reply;
-}
-
-using Dictionary = std::unique_ptr<rc_handle, decltype(&rc_destroy)>;
-
-/// The library decodes the reply's attributes by its dictionary; the exchange itself is ours, since the library
-/// takes an answer as genuine without looking at its authenticator.
-Dictionary makeDictionary(const Server& server)
-{
-    Dictionary client(rc_config_init(rc_new()), rc_destroy);
-    const auto set = [&](const char* option, const std::string& value) {
-        return rc_add_config(client.get(), option, value.c_str(), "board.ini", 0) == 0;
-    };
-    // The library insists on a server, a time-out and retries, although it sends nothing here.
-    if (!client || !set("authserver", server.host) || !set("radius_timeout", "1") || !set("radius_retries", "1") ||
-        rc_apply_config(client.get()) != 0 ||
-        rc_read_dictionary_from_buffer(client.get(), kDictionary.data(), kDictionary.size()) != 0)
-        return {nullptr, rc_destroy};
-    return client;
 }
 
 /// A UDP socket that takes datagrams from the server alone. Closed without the scheduler: this runs off the board.
@@ -186,9 +141,8 @@ std::optional<Answer> awaitAnswer(const ServerSocket& socket, const RadiusReques
 
 std::optional<os::AuthReply> ask(const Server& server, const std::string& name, const std::string& password)
 {
-    const Dictionary dictionary = makeDictionary(server);
     ServerSocket socket;
-    if (!dictionary || !connectTo(socket, server))
+    if (!connectTo(socket, server))
         return std::nullopt;
     const auto request = accessRequest(name, password, server.secret, ownAddress(socket));
     if (!request)
@@ -203,13 +157,7 @@ std::optional<os::AuthReply> ask(const Server& server, const std::string& name, 
             continue;
         if (answer->code != kAccessAccept)
             return std::nullopt;
-        const auto& attributes = answer->attributes;
-        VALUE_PAIR* pairs = attributes.empty() ? nullptr
-                                               : rc_avpair_gen(dictionary.get(), nullptr, attributes.data(),
-                                                               static_cast<int>(attributes.size()), 0);
-        const os::AuthReply reply = replyWith(pairs);
-        rc_avpair_free(pairs);
-        return reply;
+        return replyWith(answer->attributes);
     }
     return std::nullopt;
 }
@@ -223,9 +171,8 @@ bool radiusConfigured()
 
 std::optional<os::AuthReply> radiusLogin(std::string_view name, std::string_view password)
 {
-    // The library would cut a longer password short.
     const auto server = configuredServer();
-    if (!server || name.empty() || password.empty() || password.size() > AUTH_PASS_LEN)
+    if (!server || name.empty() || password.empty() || password.size() > kLongestRadiusPassword)
         return std::nullopt;
 
     // The password is copied straight to the host's heap: the task's stack is the board's memory, and can be dumped.

@@ -18,10 +18,12 @@ constexpr std::uint8_t kUserPassword = 2;
 constexpr std::uint8_t kNasIpAddress = 4;
 constexpr std::uint8_t kNasIpv6Address = 95;
 constexpr std::size_t kLongestValue = 253;
-constexpr std::size_t kLongestPassword = 128;
 /// The password is hidden in blocks of a digest's size.
 constexpr std::size_t kBlock = sizeof(Authenticator);
 constexpr std::size_t kIpv6AddressSize = 16;
+constexpr std::uint8_t kVendorSpecific = 26;
+constexpr std::uint32_t kKorvaVendor = 7394;
+constexpr std::uint8_t kRoleType = 1;
 
 struct Header {
     std::uint8_t code;
@@ -32,6 +34,36 @@ struct Header {
 static_assert(sizeof(Header) == 20);
 
 using Digest = Authenticator;
+
+/// What begins every attribute, and every sub-attribute of a vendor's.
+struct AttributeHeader {
+    std::uint8_t type;
+    std::uint8_t length; ///< With this header.
+};
+static_assert(sizeof(AttributeHeader) == 2);
+
+struct VendorHeader {
+    AttributeHeader attribute;
+    boost::endian::big_uint32_t vendor;
+};
+static_assert(sizeof(VendorHeader) == 6);
+
+/// The attributes one by one, each whole with its header. False, having seen only those before it, at the first that
+/// is shorter than its header or runs past the end.
+template <typename Visit>
+bool eachAttribute(std::span<const std::uint8_t> attributes, Visit&& visit)
+{
+    while (!attributes.empty()) {
+        if (attributes.size() < sizeof(AttributeHeader))
+            return false;
+        const std::size_t length = attributes[offsetof(AttributeHeader, length)];
+        if (length < sizeof(AttributeHeader) || length > attributes.size())
+            return false;
+        visit(attributes.first(length));
+        attributes = attributes.subspan(length);
+    }
+    return true;
+}
 
 /// MD5 over the pieces in turn.
 Digest md5Of(std::initializer_list<std::span<const std::uint8_t>> pieces)
@@ -88,7 +120,7 @@ std::optional<RadiusRequest> accessRequest(std::string_view name, std::string_vi
 {
     RadiusRequest request{};
     std::uint8_t random[1 + sizeof request.authenticator];
-    if (password.size() > kLongestPassword || RAND_bytes(random, sizeof random) != 1)
+    if (password.size() > kLongestRadiusPassword || RAND_bytes(random, sizeof random) != 1)
         return std::nullopt;
     request.identifier = random[0];
     std::memcpy(request.authenticator.data(), &random[1], request.authenticator.size());
@@ -124,6 +156,36 @@ std::optional<RadiusReply> verifiedReply(std::span<const std::uint8_t> datagram,
     if (CRYPTO_memcmp(expected.data(), header.authenticator.data(), expected.size()) != 0)
         return std::nullopt;
     return RadiusReply{header.code, attributes};
+}
+
+std::optional<std::vector<std::uint8_t>> roleAttribute(std::span<const std::uint8_t> attributes)
+{
+    std::vector<std::uint8_t> role;
+    bool parsed = true;
+    const bool walked = eachAttribute(attributes, [&](std::span<const std::uint8_t> attribute) {
+        if (attribute[0] != kVendorSpecific)
+            return;
+        // A vendor's attribute carries at least one byte of its own.
+        VendorHeader header;
+        if (attribute.size() <= sizeof header) {
+            parsed = false;
+            return;
+        }
+        std::memcpy(&header, attribute.data(), sizeof header);
+        if (header.vendor != kKorvaVendor)
+            return;
+        parsed = parsed && eachAttribute(attribute.subspan(sizeof header), [&](std::span<const std::uint8_t> sub) {
+                     if (sub[0] != kRoleType || !role.empty())
+                         return;
+                     header.attribute.length = static_cast<std::uint8_t>(sizeof header + sub.size());
+                     role.resize(sizeof header);
+                     std::memcpy(role.data(), &header, sizeof header);
+                     role.insert(role.end(), sub.begin(), sub.end());
+                 });
+    });
+    if (!walked || !parsed)
+        return std::nullopt;
+    return role;
 }
 
 } // namespace host

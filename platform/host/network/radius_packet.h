@@ -15,6 +15,9 @@ constexpr std::uint8_t kAccessRequest = 1;
 constexpr std::uint8_t kAccessAccept = 2;
 /// No RADIUS packet is longer.
 constexpr std::size_t kLongestRadiusPacket = 4096;
+/// The board's own limits: a longer secret is no setting, and a longer password is refused before anything is sent.
+constexpr std::size_t kLongestRadiusSecret = 96;
+constexpr std::size_t kLongestRadiusPassword = 112;
 
 using Authenticator = std::array<std::uint8_t, 16>;
 
@@ -45,5 +48,12 @@ struct RadiusReply {
 /// the packet's own length are padding and do not count; anything else is no answer at all.
 [[nodiscard]] std::optional<RadiusReply> verifiedReply(std::span<const std::uint8_t> datagram,
                                                        const RadiusRequest& request, std::string_view secret);
+
+/// The vendor-specific attribute that names the user's role, as the module reads it: the vendor's header and the
+/// role's own sub-attribute as it came, which is the attribute itself when the role travels alone in it. Empty when
+/// the reply names no role. Nothing when the attributes do not parse: one runs past the end, is shorter than its own
+/// header, or one of the vendor's attributes does not divide into sub-attributes exactly. A server that meant a role
+/// and sent it damaged must not leave the user with their own rights.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> roleAttribute(std::span<const std::uint8_t> attributes);
 
 } // namespace host

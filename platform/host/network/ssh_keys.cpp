@@ -3,7 +3,7 @@
 #include "os/files.h"
 #include "platform/host/network/off_board.h"
 
-#include <libssh/libssh.h>
+#include <libssh/server.h>
 #include <openssl/dsa.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -57,6 +57,17 @@ std::string pemText(const Key& key)
     return {text, static_cast<std::size_t>(length)};
 }
 
+/// The server's library refuses a key that is too small by a measure of its own: it is asked, with a copy.
+bool isServable(ssh_key key)
+{
+    const std::unique_ptr<ssh_bind_struct, decltype(&ssh_bind_free)> identity(ssh_bind_new(), ssh_bind_free);
+    ssh_key copy = identity ? ssh_key_dup(key) : nullptr;
+    if (copy && ssh_bind_options_set(identity.get(), SSH_BIND_OPTIONS_IMPORT_KEY, copy) == SSH_OK)
+        return true;
+    ssh_key_free(copy);
+    return false;
+}
+
 std::optional<std::string> readKey(const std::string& path)
 {
     const int fd = os::open(path.c_str(), os::kReadOnly);
@@ -102,11 +113,23 @@ std::optional<std::string> provideHostKeys()
     return provideKey(kRsaKeyFile, makeRsaKey);
 }
 
+ssh_key importHostKey(const std::string& text)
+{
+    // Without a callback of its own, the crypto library would ask for the passphrase on the board's terminal.
+    const auto noPassphrase = [](const char*, char*, std::size_t, int, int, void*) { return -1; };
+    ssh_key key = nullptr;
+    if (ssh_pki_import_privkey_base64(text.c_str(), nullptr, noPassphrase, nullptr, &key) == SSH_OK &&
+        ssh_key_type(key) == SSH_KEYTYPE_RSA && isServable(key))
+        return key;
+    ssh_key_free(key);
+    return nullptr;
+}
+
 bool isUsableHostKey(const std::string& path)
 {
     const auto text = readKey(path);
-    ssh_key key = nullptr;
-    const bool usable = text && ssh_pki_import_privkey_base64(text->c_str(), nullptr, nullptr, nullptr, &key) == SSH_OK;
+    ssh_key key = text ? importHostKey(*text) : nullptr;
+    const bool usable = key != nullptr;
     ssh_key_free(key);
     return usable;
 }

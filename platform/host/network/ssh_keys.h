@@ -1,6 +1,8 @@
 /// The SSH server's host key files.
 #pragma once
 
+#include <libssh/libssh.h>
+
 #include <optional>
 #include <string>
 
@@ -16,7 +18,10 @@ std::string keyPath(const std::string& volume, const char* file);
 
 /// Makes the key files that the RAM disk lacks, and returns the text of the RSA key.
 std::optional<std::string> provideHostKeys();
-/// Whether the server can serve with the RSA key in this file.
+/// The RSA key in the text, or null for any other: another kind of key, one too small for the server, or one that
+/// wants a passphrase, since nobody is there at start-up to type it. Free it with `ssh_key_free`.
+ssh_key importHostKey(const std::string& text);
+/// Whether the server can serve with the key in this file.
 bool isUsableHostKey(const std::string& path);
 
 } // namespace host

@@ -111,8 +111,8 @@ bool offer(SshService service, const char* portVariable, std::uint16_t hostPort)
 bool loadIdentity()
 {
     const auto text = provideHostKeys();
-    ssh_key key = nullptr;
-    if (!text || ssh_pki_import_privkey_base64(text->c_str(), nullptr, nullptr, nullptr, &key) != SSH_OK) {
+    ssh_key key = text ? importHostKey(*text) : nullptr;
+    if (!key) {
         os::printErr("ipssh: the host key %s is not usable\n", keyPath("/ram", kRsaKeyFile).c_str());
         return false;
     }
