@@ -1,4 +1,4 @@
-#include "foundation/config/partitions.h"
+#include "foundation/executive/names.h"
 #include "foundation/upcalls.h"
 
 #include <algorithm>
@@ -12,16 +12,12 @@ constexpr std::string_view J685_Protect[] = {
     "R983", "Q812", "DBMR", "Q869", "Q871", "TZDS", "Q823", "QM23", "BTF0", "BTF1", "SWDT", "WDTM", "Q962-P-00",
 };
 
-constexpr std::size_t kPartitionPrefixLength = std::string_view("{1}").size();
-
 } // namespace
 
 int J685_Is_Protected(const char* name)
 {
-    std::string_view plain = name;
-    if (!cfg_IsSingleNode)
-        plain.remove_prefix(std::min(plain.size(), kPartitionPrefixLength));
-    return std::ranges::find(J685_Protect, plain) != std::end(J685_Protect);
+    // A process keeps the name it was given, and a load may change the kind of configuration under it.
+    return std::ranges::find(J685_Protect, withoutPartitionPrefix(name)) != std::end(J685_Protect);
 }
 
 } // namespace korva

@@ -12,27 +12,77 @@ namespace korva {
 
 namespace {
 
-/// Bytes of the image, and the address by which their links know the first of them.
-struct Area {
-    std::span<const std::uint8_t> bytes;
-    std::uint32_t origin;
+using Bytes = std::span<const std::uint8_t>;
 
-    [[nodiscard]] bool holds(std::uint32_t address, std::uint64_t length) const
+bool overlap(Bytes one, Bytes other)
+{
+    return !one.empty() && !other.empty() && one.data() < other.data() + other.size() &&
+           other.data() < one.data() + one.size();
+}
+
+/// Bytes of the image, and the address by which their links know the first of them. What lies in a hole belongs to
+/// another part of the image.
+struct Area {
+    Bytes bytes;
+    std::uint32_t origin;
+    std::span<const Bytes> holes = {};
+
+    /// Empty when the range does not lie wholly in the area; a range of no bytes may lie at its end.
+    [[nodiscard]] std::optional<Bytes> range(std::uint32_t address, std::uint64_t length) const
     {
-        return address >= origin && address - origin + length <= bytes.size();
+        if (address < origin || address - origin + length > bytes.size())
+            return std::nullopt;
+        const Bytes found = bytes.subspan(address - origin, length);
+        if (std::ranges::any_of(holes, [&](Bytes hole) { return overlap(hole, found); }))
+            return std::nullopt;
+        return found;
     }
 
     template <typename Record>
     [[nodiscard]] const Record* at(std::uint32_t address) const
     {
-        return holds(address, sizeof(Record)) ? reinterpret_cast<const Record*>(&bytes[address - origin]) : nullptr;
+        const auto found = range(address, sizeof(Record));
+        return found ? reinterpret_cast<const Record*>(found->data()) : nullptr;
     }
 
     [[nodiscard]] Area from(std::size_t offset) const
     {
-        return {bytes.subspan(offset), static_cast<std::uint32_t>(origin + offset)};
+        return {bytes.subspan(offset), static_cast<std::uint32_t>(origin + offset), holes};
     }
 };
+
+/// Everything of the image that the database reads or writes: identifiers, record definitions and data. Where two
+/// share a byte, a write to one changes the other.
+class Layout {
+public:
+    void add(Bytes part) { parts_.push_back(part); }
+
+    [[nodiscard]] bool apart()
+    {
+        std::ranges::sort(parts_, {}, [](Bytes part) { return part.data(); });
+        const std::uint8_t* reached = nullptr;
+        for (const Bytes part : parts_) {
+            if (part.empty())
+                continue;
+            if (reached && part.data() < reached)
+                return false;
+            reached = part.data() + part.size();
+        }
+        return true;
+    }
+
+private:
+    std::vector<Bytes> parts_;
+};
+
+/// A built image is told by its static CRC, which guards all of its header but the header CRC, and the load renews
+/// that. A backup has only its header CRC, and one whose static CRC still holds has never been loaded.
+template <typename Header>
+bool crcsHold(const Header& header, ImageKind kind)
+{
+    return kind == ImageKind::built ||
+           (header.end.header_crc == expectedHeaderCrc(header) && header.end.static_crc != expectedStaticCrc(header));
+}
 
 template <typename Header>
 bool beginsWith(const Area& image, ImageKind kind, ConfigType type)
@@ -44,93 +94,171 @@ bool beginsWith(const Area& image, ImageKind kind, ConfigType type)
                                     : header->start.cfg_type == type;
 }
 
-bool dataFits(const Area& area, const TID& tid)
-{
-    const std::uint32_t address = tid.db_addr.address();
-    const std::uint64_t size = dataSize(tid.control, tid.max_records, tid.record_size);
-    if (area.holds(address, 1))
-        return area.holds(address, size);
-    // Data outside configuration memory is forgotten, never followed.
-    return !inConfigMemory(address) || inConfigMemory(address, size);
-}
+struct TreeCheck {
+    const Area& area;
+    std::uint32_t heapStart;
+    ImageKind kind;
+    Layout& layout;
+    const ImageTableVisitor& visit;
+    /// The partition's addresses that loading moves to where it lies, from its `nvram_base` to its `nvram_free`.
+    std::uint32_t movedFrom = 0;
+    std::uint32_t movedTo = 0;
 
-bool definitionFits(const Area& area, const TID& tid, ImageKind kind)
-{
-    const std::uint32_t address = tid.record_def.address();
-    if (const auto* definition = area.at<RecordDefinition>(address))
-        return area.holds(address, sizeof *definition + definition->elementCount * sizeof(ElementDefinition));
-    return address == 0 || (kind == ImageKind::backup && !inConfigMemory(address));
-}
+    /// Data outside configuration memory is never followed, and is forgotten at the next start, unless loading moves
+    /// it into configuration memory. In a backup, data in the heap belongs to the last run and is forgotten when it
+    /// is restored. Nothing else may lie outside the area.
+    [[nodiscard]] bool forgotten(std::uint32_t address) const
+    {
+        if (address >= movedFrom && address < movedTo)
+            return false;
+        return !inConfigMemory(address) || (kind == ImageKind::backup && address >= heapStart);
+    }
 
-/// Whether the tables of the image below `tid` name it as their parent. Those of the heap are not in the image.
-bool parentOfItsChildren(const Area& area, const TID& tid)
-{
-    const auto offset = reinterpret_cast<const std::uint8_t*>(&tid) - area.bytes.data();
-    const auto address = static_cast<std::uint32_t>(area.origin + offset);
-    return std::ranges::all_of(std::array{tid.lesser_node.address(), tid.greater_node.address()}, [&](auto link) {
-        const TID* child = area.at<TID>(link);
-        return !child || child->parent_node.address() == address;
-    });
-}
-
-/// `area` begins behind the header. `heapStart` is that of the whole configuration.
-ImageFault checkTree(const Area& area, const HeaderStart& header, std::uint32_t heapStart, ImageKind kind,
-                     const ImageTableVisitor& visit)
-{
-    static constexpr TID kUnsavedTable{};
-    // Tables of the heap are made below those of the configuration, so a root is always in the image.
-    const std::uint32_t root = header.dbase_anchor.address();
-    if (root != 0 && !area.at<TID>(root))
-        return ImageFault::badTree;
-    // The heap's tables lie behind the image, but still in configuration memory; nothing of a backup lies outside it.
-    const auto locate = [&](std::uint32_t address) {
-        const bool unsaved = kind == ImageKind::backup && address >= heapStart && inConfigMemory(address, sizeof(TID));
-        return unsaved ? &kUnsavedTable : area.at<TID>(address);
-    };
-    bool tablesFit = true;
-    bool parentsHold = true;
-    const bool linked = walkLinks(root, locate, TreeOrder::parentFirst, [&](const TID& tid) {
-        // No walk climbs by the parent links, but a table that names another parent is not of this tree.
-        parentsHold = parentsHold && (&tid == &kUnsavedTable || parentOfItsChildren(area, tid));
-        tablesFit = tablesFit && dataFits(area, tid) && definitionFits(area, tid, kind);
+    [[nodiscard]] bool dataFits(const TID& tid) const
+    {
+        const std::uint32_t address = tid.db_addr.address();
         const std::uint64_t size = dataSize(tid.control, tid.max_records, tid.record_size);
-        if (visit && area.holds(tid.db_addr.address(), size))
-            visit(tid, area.bytes.subspan(tid.db_addr.address() - area.origin, size));
-    });
-    if (!linked || !parentsHold)
-        return ImageFault::badTree;
-    return tablesFit ? ImageFault::none : ImageFault::badTable;
+        if (const auto data = area.range(address, size)) {
+            layout.add(*data);
+            if (visit)
+                visit(tid, *data);
+            return true;
+        }
+        return address == 0 || forgotten(address);
+    }
+
+    [[nodiscard]] bool definitionFits(const TID& tid) const
+    {
+        const std::uint32_t address = tid.record_def.address();
+        if (const auto* definition = area.at<RecordDefinition>(address)) {
+            const auto whole =
+                area.range(address, sizeof *definition + definition->elementCount * sizeof(ElementDefinition));
+            if (whole)
+                layout.add(*whole);
+            return whole.has_value();
+        }
+        return address == 0 || (kind == ImageKind::backup && !inConfigMemory(address));
+    }
+
+    /// Whether the tables of the image below `tid` name it as their parent. Those of the heap are not in the image.
+    [[nodiscard]] bool parentOfItsChildren(const TID& tid) const
+    {
+        const auto offset = reinterpret_cast<const std::uint8_t*>(&tid) - area.bytes.data();
+        const auto address = static_cast<std::uint32_t>(area.origin + offset);
+        return std::ranges::all_of(std::array{tid.lesser_node.address(), tid.greater_node.address()}, [&](auto link) {
+            const TID* child = area.at<TID>(link);
+            return !child || child->parent_node.address() == address;
+        });
+    }
+
+    ImageFault operator()(const HeaderStart& header) const
+    {
+        static constexpr TID kUnsavedTable{};
+        // Tables of the heap are made below those of the configuration, so a root is always in the image, and the
+        // root is below no other table.
+        const std::uint32_t root = header.dbase_anchor.address();
+        if (const TID* top = area.at<TID>(root); root != 0 && (!top || top->parent_node))
+            return ImageFault::badTree;
+        // The heap's tables lie behind the image, but still in configuration memory; nothing of a backup lies outside.
+        const auto locate = [&](std::uint32_t address) {
+            const bool unsaved =
+                kind == ImageKind::backup && address >= heapStart && inConfigMemory(address, sizeof(TID));
+            return unsaved ? &kUnsavedTable : area.at<TID>(address);
+        };
+        bool tablesFit = true;
+        bool parentsHold = true;
+        const bool linked = walkLinks(root, locate, TreeOrder::parentFirst, [&](const TID& tid) {
+            if (&tid == &kUnsavedTable)
+                return;
+            layout.add({reinterpret_cast<const std::uint8_t*>(&tid), sizeof tid});
+            // No walk climbs by the parent links, but a table that names another parent is not of this tree.
+            parentsHold = parentsHold && parentOfItsChildren(tid);
+            tablesFit = dataFits(tid) && definitionFits(tid) && tablesFit;
+        });
+        if (!linked || !parentsHold)
+            return ImageFault::badTree;
+        return tablesFit ? ImageFault::none : ImageFault::badTable;
+    }
+};
+
+/// The slots in use run on from the first, and the count says how many the controller takes.
+bool slotsAgree(const multinode_nvhead& global, ImageKind kind)
+{
+    const auto used = [](const PartitionSlot& slot) { return slot.node_anchor != nullptr; };
+    const auto firstFree = std::ranges::find_if_not(global.partitions, used);
+    if (std::any_of(firstFree, global.partitions.end(), used))
+        return false;
+    const auto inUse = static_cast<int>(firstFree - global.partitions.begin());
+    // Loading keeps the first partitions that the controller can run, and counts just those.
+    const int counted = kind == ImageKind::built ? inUse : std::min(inUse, kMaxPartitions);
+    return inUse > 0 && global.start.partition_count == counted;
 }
 
-/// `body` is the configuration behind the global header.
-ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, ImageKind kind,
-                           const ImageTableVisitor& visit)
+/// Each partition that the controller takes, as its bytes, or nothing when one lies astray. `body` is the
+/// configuration behind the global header.
+std::optional<std::vector<Bytes>> placePartitions(const Area& body, const multinode_nvhead& global, ImageKind kind)
 {
-    std::vector<std::span<const std::uint8_t>> seen;
-    for (const PartitionSlot& slot : global.partitions) {
+    std::vector<Bytes> placed;
+    for (const PartitionSlot& slot :
+         std::span(global.partitions).first(std::min<std::size_t>(global.start.partition_count, kMaxPartitions))) {
         const std::uint32_t place = slot.node_anchor.address();
-        if (place == 0 || seen.size() == kMaxPartitions)
-            continue;
         const auto* header = body.at<nvhead>(place);
-        if (!header || (kind == ImageKind::backup && header->start.nvram_base != place))
-            return ImageFault::badPartition;
+        if (!header || !isUsed(header->start))
+            return std::nullopt;
+        // A backup's partitions were moved to where they lie, and their headers' CRCs renewed.
+        if (kind == ImageKind::backup &&
+            (header->start.nvram_base != place || header->end.header_crc != expectedHeaderCrc(*header)))
+            return std::nullopt;
 
         const HeaderStart& start = header->start;
         const std::uint32_t size = start.nvram_free - start.nvram_base;
-        if (start.nvram_free < start.nvram_base || size < sizeof *header || !body.holds(place, size))
-            return ImageFault::badPartition;
-        const auto bytes = body.bytes.subspan(place - body.origin, size);
-        const auto overlaps = [&](auto other) { return other.begin() < bytes.end() && bytes.begin() < other.end(); };
-        if (std::ranges::any_of(seen, overlaps))
-            return ImageFault::badPartition;
-        seen.push_back(bytes);
+        const auto bytes = body.range(place, size);
+        if (start.nvram_free < start.nvram_base || size < sizeof *header || !bytes)
+            return std::nullopt;
+        if (std::ranges::any_of(placed, [&](Bytes other) { return overlap(other, *bytes); }))
+            return std::nullopt;
+        placed.push_back(*bytes);
+    }
+    return placed;
+}
 
-        const Area tables = Area{bytes, start.nvram_base}.from(sizeof *header);
-        const ImageFault fault = checkTree(tables, start, global.start.nvram_free, kind, visit);
-        if (fault != ImageFault::none)
+/// A table is created below another, so the applications cannot create their own in a tree without a root.
+bool everyTreeHasARoot(const multinode_nvhead& global, std::span<const Bytes> placed)
+{
+    return global.start.dbase_anchor && std::ranges::all_of(placed, [](Bytes bytes) {
+               return reinterpret_cast<const nvhead*>(bytes.data())->start.dbase_anchor != nullptr;
+           });
+}
+
+ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, ImageKind kind, Layout& layout,
+                           const ImageTableVisitor& visit)
+{
+    if (!slotsAgree(global, kind))
+        return ImageFault::badPartition;
+    const auto placed = placePartitions(body, global, kind);
+    if (!placed)
+        return ImageFault::badPartition;
+    if (!everyTreeHasARoot(global, *placed))
+        return ImageFault::badTree;
+
+    for (const Bytes bytes : *placed) {
+        const auto& header = *reinterpret_cast<const nvhead*>(bytes.data());
+        const HeaderStart& start = header.start;
+        const Area tables = Area{bytes, start.nvram_base}.from(sizeof header);
+        const bool moves = kind == ImageKind::built;
+        const TreeCheck check{tables,
+                              global.start.nvram_free,
+                              kind,
+                              layout,
+                              visit,
+                              moves ? start.nvram_base.value() : 0,
+                              moves ? start.nvram_free.value() : 0};
+        if (const ImageFault fault = check(start); fault != ImageFault::none)
             return fault;
     }
-    return seen.empty() ? ImageFault::badPartition : ImageFault::none;
+    // The global tables are those of the body that lie in no partition.
+    const Area globalTables{body.bytes, body.origin, *placed};
+    return TreeCheck{globalTables, global.start.nvram_free, kind, layout, visit}(global.start);
 }
 
 } // namespace
@@ -152,8 +280,10 @@ ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind,
     const bool single = type == ConfigType::singlePartition;
     const Area whole{image, kConfigBase};
     const HeaderStart& header = *whole.at<HeaderStart>(kConfigBase);
+    const bool crcs = single ? crcsHold(*whole.at<nvhead>(kConfigBase), kind)
+                             : crcsHold(*whole.at<multinode_nvhead>(kConfigBase), kind);
     // A single partition is never relocated, and its base is what leads applications to the header.
-    if (single && header.nvram_base != kConfigBase)
+    if (!crcs || (single && header.nvram_base != kConfigBase))
         return ImageFault::badHeader;
 
     const std::size_t headerSize = single ? sizeof(nvhead) : sizeof(multinode_nvhead);
@@ -163,10 +293,13 @@ ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind,
         return ImageFault::badSize;
 
     const Area body = Area{image.first(size), kConfigBase}.from(headerSize);
-    const ImageFault fault = checkTree(body, header, header.nvram_free, kind, visit);
-    if (single || fault != ImageFault::none)
+    Layout layout;
+    const ImageFault fault = single
+                                 ? TreeCheck{body, header.nvram_free, kind, layout, visit}(header)
+                                 : checkPartitions(body, *whole.at<multinode_nvhead>(kConfigBase), kind, layout, visit);
+    if (fault != ImageFault::none)
         return fault;
-    return checkPartitions(body, *whole.at<multinode_nvhead>(kConfigBase), kind, visit);
+    return layout.apart() ? ImageFault::none : ImageFault::badTable;
 }
 
 } // namespace korva

@@ -13,18 +13,19 @@ namespace korva {
 enum class ImageKind {
     /// As the configuration tool builds it: told by its `static_crc`, and not yet relocated.
     built,
-    /// As saved from a controller: told by its `cfg_type`. Links to the tables of the heap, which was not saved, lead
-    /// beyond the image; `dbmr_clean` cuts them.
+    /// As saved from a controller: told by its `cfg_type`, and by a `static_crc` that no longer holds. Links to the
+    /// tables of the heap, which was not saved, lead beyond the image; `dbmr_clean` cuts them.
     backup,
 };
 
 enum class ImageFault {
     none,
-    badHeader,    ///< Too short, not marked as used, or of neither type.
+    badHeader,    ///< Too short, not marked as used, of neither type, or with a CRC that does not hold.
     badSize,      ///< It does not fit into configuration memory, or ends before its header says.
-    badPartition, ///< A partition lies outside the image, or within another.
-    badTree,      ///< A link leaves its partition, leads to a table a second time or to one that names another parent.
-    badTable,     ///< A table's data or record definition runs out of bounds.
+    badPartition, ///< The slots and the count disagree, or a partition lies outside the image or within another.
+    badTree,      ///< A tree of several partitions has no root, the root names a parent, or a link leaves its part
+                  ///< of the image, leads to a table a second time or to one that names another parent.
+    badTable,     ///< A table's data or record definition lies outside its part, or shares bytes with another's.
 };
 
 /// Nothing when the image begins with neither kind of header.

@@ -54,7 +54,7 @@ void dropRunTimeTables(Header* header, std::uint32_t heapStart)
     // A configuration table that was created anew at run time has its data in the heap, or in RAM.
     walkTree(root, TreeOrder::parentFirst, [heapStart](TID& tid) {
         forgetEarlierRun(tid);
-        if (tid.db_addr.address() > heapStart) {
+        if (tid.db_addr.address() >= heapStart) {
             tid.db_addr = nullptr;
             tid.valid_records = 0;
             renewChecksums(tid);

@@ -35,7 +35,7 @@ struct ApplicationId {
 
 /// The type letters, by their 5-bit code.
 constexpr std::string_view kTypeLetters = "?GOW@HPXAIQYBJRZCKS[DLT\\EMU]FNV^";
-constexpr int kPrefixLength = 3;
+constexpr std::size_t kPrefixLength = 3;
 
 bool isAmong(std::span<const p2vName> names, p2vName name)
 {
@@ -83,12 +83,22 @@ std::string nameText(p2vName name, int partition)
 int p2vDecodeName(p2vName name, char* text, int partition)
 {
     setText({text, kNameTextSize}, nameText(name, partition));
-    return static_cast<int>(bareText(name).size()) + (cfg_IsSingleNode ? 0 : kPrefixLength);
+    return static_cast<int>(bareText(name).size() + (cfg_IsSingleNode ? 0 : kPrefixLength));
 }
 
 int pe_name_to_string(p2vName name, char* text)
 {
     return p2vDecodeName(name, text, kOwnPartition);
+}
+
+std::string_view withoutPartitionPrefix(std::string_view text)
+{
+    // A mark between braces, as `prefix` makes it.
+    constexpr std::string_view kMarks = "*?0123456789";
+    const std::string_view head = text.substr(0, kPrefixLength);
+    const bool prefixed = head.size() == kPrefixLength && head.front() == '{' && head.back() == '}' &&
+                          kMarks.find(head[1]) != std::string_view::npos;
+    return prefixed ? text.substr(kPrefixLength) : text;
 }
 
 p2vName* pe_SetApplType(p2vName* name, char letter)

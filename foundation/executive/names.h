@@ -42,6 +42,9 @@ std::string nameText(p2vName name, int partition = kOwnPartition);
 /// Both store `nameText` in a buffer of `kNameTextSize` and return its length.
 int p2vDecodeName(p2vName name, char* text, int partition);
 int pe_name_to_string(p2vName name, char* text);
+/// The text without the "{1}", "{*}" or "{?}" that `nameText` puts before it, whichever kind of configuration is
+/// loaded now: a text keeps the form it was given.
+std::string_view withoutPartitionPrefix(std::string_view text);
 
 /// Makes the name an application id with this type letter; anything but a letter counts as 'Z'. Returns `name`.
 p2vName* pe_SetApplType(p2vName* name, char letter);

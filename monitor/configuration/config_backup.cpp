@@ -83,10 +83,12 @@ std::optional<ConfigImage> readBackup(const char* path)
     return image;
 }
 
+/// The built-in default has one partition and no tables, so nothing of it needs cleaning.
 bool isDefaultConfiguration(const ConfigImage& image)
 {
     const auto& header = *reinterpret_cast<const HeaderStart*>(image.bytes().data());
-    return fieldText(header.cfg_name) == NVRAMDefaultedStr && !header.dbase_anchor;
+    return header.cfg_type == ConfigType::singlePartition && fieldText(header.cfg_name) == NVRAMDefaultedStr &&
+           !header.dbase_anchor;
 }
 
 void restore(const ConfigImage& image)

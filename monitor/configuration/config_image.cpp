@@ -21,27 +21,30 @@ const Header& headerOf(const ConfigImage& image)
     return *reinterpret_cast<const Header*>(image.bytes().data());
 }
 
-template <typename Header>
-bool crcHolds(const ConfigImage& image)
-{
-    return headerOf<Header>(image).end.header_crc == expectedHeaderCrc(headerOf<Header>(image));
-}
-
 } // namespace
 
 bool ConfigImage::write(std::uint32_t address, std::span<const std::uint8_t> data)
 {
     const std::size_t offset = address - kConfigBase;
-    const std::size_t end = offset + data.size();
-    if (end > storage_.size()) {
-        Buffer larger(std::min(2 * end, kConfigSize));
+    if (!extendTo(offset + data.size()))
+        return false;
+    std::ranges::copy(data, storage_.data() + offset);
+    return true;
+}
+
+bool ConfigImage::extendTo(std::size_t size)
+{
+    if (size > kConfigSize)
+        return false;
+    if (size > storage_.size()) {
+        // The new buffer comes zeroed.
+        Buffer larger(std::min(2 * size, kConfigSize));
         if (!larger)
             return false;
         std::ranges::copy(bytes(), larger.data());
         storage_ = std::move(larger);
     }
-    std::ranges::copy(data, storage_.data() + offset);
-    size_ = std::max(size_, end);
+    size_ = std::max(size_, size);
     return true;
 }
 
@@ -60,14 +63,6 @@ bool isLoadable(const ConfigImage& image)
     // Post-processing fails for a single partition without any table.
     return headerOf<HeaderStart>(image).dbase_anchor ||
            imageType(image.bytes(), ImageKind::built) == ConfigType::multiPartition;
-}
-
-bool headerCrcHolds(const ConfigImage& image)
-{
-    const auto type = imageType(image.bytes(), ImageKind::backup);
-    if (!type)
-        return false;
-    return type == ConfigType::singlePartition ? crcHolds<nvhead>(image) : crcHolds<multinode_nvhead>(image);
 }
 
 void installImage(const ConfigImage& image)

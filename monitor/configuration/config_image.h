@@ -25,6 +25,8 @@ public:
 
     /// The range must lie within configuration memory. False when memory is exhausted.
     [[nodiscard]] bool write(std::uint32_t address, std::span<const std::uint8_t> data);
+    /// Makes the image at least that long, with zeros. The size must lie within configuration memory.
+    [[nodiscard]] bool extendTo(std::size_t size);
     [[nodiscard]] std::span<std::uint8_t> bytes() const { return storage_.bytes().first(size_); }
 
 private:
@@ -36,7 +38,8 @@ private:
 [[nodiscard]] std::optional<ConfigImage> readBinaryImage(const char* path);
 
 /// Nothing when the file cannot be read or has a bad line. Without `endLine` the progress is shown. With it nothing is
-/// shown, and a line of exactly that text ends the file and sets `*endLineSeen` to 1.
+/// shown, and a line of exactly that text ends the file and sets `*endLineSeen` to 1. A file that closes with its end
+/// record need not give the zeros at the end of a configuration: the image reaches as far as its header says.
 [[nodiscard]] std::optional<ConfigImage> readSRecordImage(const char* path, const char* endLine = nullptr,
                                                           int* endLineSeen = nullptr);
 
@@ -53,8 +56,6 @@ int J685_PostProcessConfig(int verbose);
 /// The same for a dump of configuration memory, which is relocated already and whose `static_crc` no longer holds.
 /// It loses the tables that were created at run time, and keeps its checksums. `verifyBackup` checks it.
 int postProcessDump();
-/// Whether the header's CRC holds, as it does in configuration memory.
-[[nodiscard]] bool headerCrcHolds(const ConfigImage& image);
 
 /// Reading, checking, installing and post-processing in one call, for an S-record file. Without post-processing the
 /// data need not be a configuration, and a file without any changes nothing. 0 or -1.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <numeric>
 
 namespace korva {
@@ -136,11 +137,27 @@ bool store(const SRecord& record, ConfigImage& image)
     return record.data().empty() || image.write(record.address(), record.data());
 }
 
+/// The loader clears configuration memory before it writes, so a file need not give the zeros that end a
+/// configuration. A file that was cut short lacks its end record, and stays as short as it is.
+bool reachHeapStart(ConfigImage& image)
+{
+    const auto bytes = image.bytes();
+    if (bytes.size() < offsetof(HeaderStart, nvram_free) + sizeof(HeaderStart::nvram_free))
+        return true;
+    const auto& header = *reinterpret_cast<const HeaderStart*>(bytes.data());
+    // What is no configuration, or ends beyond configuration memory, is left for the check to judge.
+    const std::uint32_t end = header.nvram_free;
+    if (!isUsed(header) || end < kConfigBase || end > kConfigEnd)
+        return true;
+    return image.extendTo(end - kConfigBase);
+}
+
 std::optional<ConfigImage> readRecords(const File& file, Progress* progress, const char* endLine, int* endLineSeen)
 {
     ConfigImage image;
     LineReader reader(file);
     LineReader::Result result{};
+    bool closed = false;
     while ((result = reader.next()) == LineReader::Result::line) {
         if (progress)
             progress->add(reader.line());
@@ -149,12 +166,13 @@ std::optional<ConfigImage> readRecords(const File& file, Progress* progress, con
         if (!record && endLine && reader.line() == endLine) {
             if (endLineSeen)
                 *endLineSeen = 1;
-            return image;
+            break;
         }
         if (!record || !store(*record, image))
             return std::nullopt;
+        closed = !record->carriesData();
     }
-    if (result == LineReader::Result::failure)
+    if (result == LineReader::Result::failure || (closed && !reachHeapStart(image)))
         return std::nullopt;
     return image;
 }

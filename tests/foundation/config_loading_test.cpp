@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
 using namespace korva;
 using namespace korva::test;
@@ -36,10 +37,14 @@ struct Image {
     PartitionSlot& slot(int index) { return at<multinode_nvhead>(kConfigBase).partitions.at(index); }
     HeaderStart& partition(int index) { return at<HeaderStart>(slot(index).node_anchor.address()); }
 
+    /// Makes the header's CRCs hold again after a change: both of a built image, the second of a backup.
     template <typename Header>
-    void seal()
+    void seal(ImageKind kind = ImageKind::built)
     {
-        at<Header>(kConfigBase).end.static_crc = expectedStaticCrc(at<Header>(kConfigBase));
+        auto& header = at<Header>(kConfigBase);
+        if (kind == ImageKind::built)
+            header.end.static_crc = expectedStaticCrc(header);
+        renewHeaderCrc(header);
     }
 };
 
@@ -113,11 +118,9 @@ TEST(ConfigLoading, RelocatesFivePartitions)
     EXPECT_EQ(checkConfigImage(backup(), ImageKind::backup), ImageFault::none);
 }
 
-TEST(ConfigLoading, UsesTheFirstFiveFilledSlots)
+TEST(ConfigLoading, UsesTheFirstFiveSlots)
 {
-    Image image{configurationImage("partitions 8")};
-    image.slot(1).node_anchor = nullptr;
-    image.seal<multinode_nvhead>();
+    Image image{configurationImage("partitions 7")};
     placeImage(image.bytes);
 
     EXPECT_EQ(outputOf([] { EXPECT_EQ(cfg_SetConfigType(), 0); }),
@@ -128,8 +131,10 @@ TEST(ConfigLoading, UsesTheFirstFiveFilledSlots)
     EXPECT_EQ(cfg_NodeCount, 5);
     EXPECT_EQ(cfg_VelmorisNode, 4);
     EXPECT_EQ(baseHeader().cfg_flags, kPartitionsDropped);
-    EXPECT_EQ(cfg_NodeList[1].nvhead_addr, image.slot(2).node_anchor.address());
+    EXPECT_EQ(cfg_NodeList[1].nvhead_addr, image.slot(1).node_anchor.address());
     EXPECT_EQ(cfg_NodeList[4].System_Node_id, 5U);
+    // Its backup counts the partitions that were kept.
+    EXPECT_EQ(checkConfigImage(backup(), ImageKind::backup), ImageFault::none);
 }
 
 TEST(ConfigLoading, RefusesBlankMemoryAndAWrongCrc)
@@ -155,13 +160,49 @@ TEST(ConfigLoading, RefusesDamagedTreesAndSizes)
          {"cycle", [](Image& i) { i.lesser().greater_node = i.header().dbase_anchor; }, badTree},
          {"table linked twice", [](Image& i) { i.root().greater_node = i.root().lesser_node; }, badTree},
          {"another parent", [](Image& i) { i.lesser().parent_node = Ptr32<TID>::at(0x1000); }, badTree},
+         {"root names a parent", [](Image& i) { i.root().parent_node = i.root().lesser_node; }, badTree},
+         {"anchored at a child", [](Image& i) { i.header().dbase_anchor = i.root().lesser_node; }, badTree},
          {"size that wraps", [](Image& i) { i.lesser().max_records = 0x40000001; }, badTable},
-         {"wild definition", [](Image& i) { i.lesser().record_def = Ptr32<const RecordDefinition>::at(8); },
-          badTable}});
+         {"wild definition", [](Image& i) { i.lesser().record_def = Ptr32<const RecordDefinition>::at(8); }, badTable},
+         {"data in the header", [](Image& i) { i.lesser().db_addr = Ptr32<std::uint8_t>::at(kConfigBase + 4); },
+          badTable},
+         {"data in the heap", [](Image& i) { i.lesser().db_addr = Ptr32<std::uint8_t>::at(i.header().nvram_free); },
+          badTable},
+         {"data over an identifier",
+          [](Image& i) { i.lesser().db_addr = Ptr32<std::uint8_t>::at(i.header().dbase_anchor.address() + 40); },
+          badTable},
+         {"data over a definition",
+          [](Image& i) { i.lesser().db_addr = Ptr32<std::uint8_t>::at(i.lesser().record_def.address()); }, badTable}});
 
     make_config::Bytes cut = configurationImage();
     cut.pop_back();
     EXPECT_EQ(checkConfigImage(cut, ImageKind::built), badSize);
+}
+
+TEST(ConfigLoading, RefusesABackupWhoseHeaderCrcFails)
+{
+    // A built image's static CRC guards its header, and the load renews the other.
+    for (const char* description : {"", "partitions 2"}) {
+        Image image{configurationImage(description)};
+        image.bytes.at(image.header().cfg_type == ConfigType::singlePartition ? 293 : 1365) ^= 1;
+        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none) << description;
+    }
+    loadConfiguration("partitions 2");
+    Image saved{backup()};
+    EXPECT_EQ(checkConfigImage(saved.bytes, ImageKind::backup), ImageFault::none);
+    saved.bytes.at(1365) ^= 1;
+    EXPECT_EQ(checkConfigImage(saved.bytes, ImageKind::backup), ImageFault::badHeader);
+    saved.bytes.at(1365) ^= 1;
+    saved.at<nvhead>(saved.slot(1).node_anchor.address()).end.header_crc ^= 1;
+    EXPECT_EQ(checkConfigImage(saved.bytes, ImageKind::backup), ImageFault::badPartition);
+}
+
+TEST(ConfigLoading, TakesABuiltImageOnlyAsBuiltAndABackupOnlyAsABackup)
+{
+    const make_config::Bytes built = configurationImage(describeWords("ALPHA", {1}));
+    EXPECT_EQ(checkConfigImage(built, ImageKind::backup), ImageFault::badHeader);
+    loadConfiguration(describeWords("ALPHA", {1}));
+    EXPECT_EQ(checkConfigImage(backup(), ImageKind::built), ImageFault::badHeader);
 }
 
 TEST(ConfigLoading, RefusesDamagedPartitions)
@@ -172,7 +213,92 @@ TEST(ConfigLoading, RefusesDamagedPartitions)
         {{"wild anchor", [](Image& i) { i.slot(1).node_anchor = Ptr32<nvhead>::at(0x40); }, badPartition},
          {"listed twice", [](Image& i) { i.slot(1) = i.slot(0); }, badPartition},
          {"runs into the next", [](Image& i) { i.partition(0).nvram_free += 4; }, badPartition},
-         {"root elsewhere", [](Image& i) { i.partition(1).dbase_anchor = i.header().dbase_anchor; }, badTree}});
+         {"root elsewhere",
+          [](Image& i) {
+              i.partition(1).dbase_anchor = i.header().dbase_anchor;
+              renewHeaderCrc(i.at<nvhead>(i.slot(1).node_anchor.address()));
+          },
+          badTree},
+         {"count short", [](Image& i) { i.header().partition_count = 1; }, badPartition},
+         {"count long", [](Image& i) { i.header().partition_count = 3; }, badPartition},
+         {"first slot empty", [](Image& i) { i.slot(0) = std::exchange(i.slot(1), {}); }, badPartition},
+         {"a slot between", [](Image& i) { i.slot(2) = std::exchange(i.slot(1), {}); }, badPartition},
+         {"no slot", [](Image& i) { i.slot(0) = i.slot(1) = {}; }, badPartition}});
+
+    // The global tables lie beside the partitions, and each partition's tables in it.
+    const std::string description =
+        "partitions 2\nglobal\n" + describeWords("SHARED", {9}) + "partition 1\n" + describeWords("OWN", {1});
+    const auto shared = [](Image& i) -> TID& { return i.at<TID>(i.root().greater_node.address()); };
+    expectRefused<multinode_nvhead>(
+        description,
+        {{"global data in a partition",
+          [&](Image& i) { shared(i).db_addr = Ptr32<std::uint8_t>::at(i.slot(1).node_anchor.address() + 300); },
+          badTable},
+         {"global table in a partition",
+          [&](Image& i) { i.root().greater_node = Ptr32<TID>::at(i.slot(1).node_anchor.address()); }, badTree},
+         {"data in a header",
+          [&](Image& i) {
+              // A partition's links are addresses where it was built to lie; `at` takes them where it lies.
+              const auto moved = [&](std::uint32_t address) {
+                  return address - i.partition(1).nvram_base + i.slot(1).node_anchor.address();
+              };
+              TID& own =
+                  i.at<TID>(moved(i.at<TID>(moved(i.partition(1).dbase_anchor.address())).greater_node.address()));
+              own.db_addr = Ptr32<std::uint8_t>::at(kConfigBase + 4);
+          },
+          badTable}});
+}
+
+/// Builds partition 1 anew as if it were to lie at `base`: the loader moves it from there.
+void rebase(Image& image, std::uint32_t base)
+{
+    const std::uint32_t place = image.slot(1).node_anchor.address();
+    auto& header = image.at<nvhead>(place);
+    const std::uint32_t oldBase = header.start.nvram_base;
+    const auto moved = [&](auto& link) {
+        if (link)
+            link = std::remove_reference_t<decltype(link)>::at(link.address() - oldBase + base);
+    };
+    std::vector<std::uint32_t> pending{header.start.dbase_anchor.address()};
+    while (!pending.empty()) {
+        TID& tid = image.at<TID>(pending.back() - oldBase + place);
+        pending.pop_back();
+        for (const auto* link : {&tid.lesser_node, &tid.greater_node})
+            if (*link)
+                pending.push_back(link->address());
+        for (auto* link : {&tid.parent_node, &tid.lesser_node, &tid.greater_node})
+            moved(*link);
+        moved(tid.db_addr);
+        moved(tid.record_def);
+        renewTidChecksum(tid);
+    }
+    moved(header.start.dbase_anchor);
+    header.start.nvram_free = header.start.nvram_free - oldBase + base;
+    header.start.nvram_base = base;
+    renewHeaderCrc(header);
+}
+
+TEST(ConfigLoading, APartitionBuiltForAnotherPlaceMayNotReachOutsideItself)
+{
+    const std::string description = "partitions 2\npartition 1\n" + describeWords("OWN", {1});
+    Image image{configurationImage(description)};
+    rebase(image, 0x60000000);
+    image.seal<multinode_nvhead>();
+    EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
+    placeImage(image.bytes);
+    ASSERT_EQ(cfg_SetConfigType(), 0);
+    cfg_CheckConfigType();
+    ASSERT_EQ(cfg_AdjustTableAddrs(), 0);
+    runProcess(
+        "PART", 100, [] { EXPECT_THAT(wordsOf("OWN"), ElementsAre(1)); }, 1);
+
+    // Loading moves every address of its own range, its header's too, to where the partition lies.
+    const std::uint32_t place = image.slot(1).node_anchor.address();
+    const TID& root = image.at<TID>(image.partition(1).dbase_anchor.address() - 0x60000000 + place);
+    auto& own = image.at<TID>(root.greater_node.address() - 0x60000000 + place);
+    own.db_addr = Ptr32<std::uint8_t>::at(0x60000004);
+    renewTidChecksum(own);
+    EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badTable);
 }
 
 TEST(ConfigLoading, NeverFollowsDataAddressesOfAnotherController)
@@ -205,6 +331,7 @@ TEST(ConfigLoading, ABackupMayLinkToTheHeapThatItLacks)
 
     Image rootless{backup()};
     rootless.header().dbase_anchor = Ptr32<TID>::at(toAddress(tableNamed("RUNTIME")));
+    rootless.seal<nvhead>(ImageKind::backup);
     EXPECT_EQ(checkConfigImage(rootless.bytes, ImageKind::backup), ImageFault::badTree);
 }
 
@@ -222,6 +349,7 @@ TEST(ConfigLoading, ABackupMayNotLinkOutsideConfigurationMemory)
         SCOPED_TRACE(link);
         Image image{backup()};
         apply(image);
+        image.seal<nvhead>(ImageKind::backup);
         EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::backup), ImageFault::badTree);
     }
 }

@@ -1,6 +1,7 @@
 #include "foundation/config/config_memory.h"
 #include "foundation/config/loading.h"
 #include "foundation/database/tables.h"
+#include "foundation/support/text.h"
 #include "monitor/configuration/config_backup.h"
 #include "monitor/configuration/config_image.h"
 #include "monitor/security/stored_table.h"
@@ -130,6 +131,25 @@ TEST_F(ConfigFiles, ADefaultConfigurationHasNoTablesToVerify)
     EXPECT_EQ(J685_Restore_Configuration_BackupFile("/ram/default.bin"), kSuccess);
     EXPECT_THAT(takeConsoleOutput(), HasSubstr("This is a default configuration."));
     EXPECT_FALSE(tableExists("OLD"));
+}
+
+TEST_F(ConfigFiles, OnlyTheBuiltInDefaultIsRestoredWithoutCleaning)
+{
+    // Several partitions, whose tables link into the heap, under the default's name and without global tables.
+    loadConfiguration("partitions 2\npartition all\n" + std::string(kOld));
+    ASSERT_EQ(storeTable("RUNTIME", 4, "data"), DB_OK);
+    ASSERT_EQ(J685_Create_Configuration_BackupFile(nullptr), kSuccess);
+    std::string image = fileContent(kBackup).value();
+    auto& header = *reinterpret_cast<multinode_nvhead*>(image.data());
+    setText(header.start.cfg_name, NVRAMDefaultedStr);
+    header.start.dbase_anchor = nullptr;
+    renewHeaderCrc(header);
+    putFile(kBackup, image);
+
+    loadConfiguration(kNew);
+    const std::string before = memory();
+    EXPECT_NE(J685_Restore_Configuration_BackupFile(nullptr), kSuccess);
+    EXPECT_TRUE(memory() == before);
 }
 
 TEST_F(ConfigFiles, AFileThatDoesNotVerifyIsNotRestored)

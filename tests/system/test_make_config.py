@@ -55,6 +55,9 @@ FAULTY = {
         "top.cfg:3: table B: the configuration does not fit",
     ),
     "one without tables": ({"top.cfg": "name X\ninclude none.cfg\n", "none.cfg": "# none\n"}, "top.cfg: defines no table"),
+    "an endless device": ({"top.cfg": "table T size=1\ninclude /dev/zero\n"}, "top.cfg:2: cannot read /dev/zero: it is not a"),
+    "a folder": ({"top.cfg": "table T size=1\ninclude /\n"}, "top.cfg:2: cannot read /: it is not a plain file"),
+    "a pipe that nobody writes": ({"top.cfg": "table T size=1\ninclude pipe\n", "pipe": None}, ": it is not a plain file"),
 }
 
 
@@ -62,8 +65,11 @@ FAULTY = {
 def test_each_fault_is_told_once_with_its_file_and_line(tmp_path, case):
     files, complaint = FAULTY[case]
     for name, text in files.items():
-        (tmp_path / name).write_text(text)
-    result = make_config(tmp_path / "top.cfg", tmp_path / "device.shx")
+        if text is None:
+            os.mkfifo(tmp_path / name)
+        else:
+            (tmp_path / name).write_text(text)
+    result = make_config(tmp_path / "top.cfg", tmp_path / "device.shx", timeout=60)
     assert result.returncode == 1
     assert result.stderr.startswith(f"make-config: {tmp_path}/") and result.stderr.count("\n") == 1
     assert complaint in result.stderr and result.stderr.count(".cfg:") == 1, result.stderr

@@ -172,8 +172,12 @@ void readFile(Configuration& configuration, const std::filesystem::path& file, F
         throw Error("the files include one another");
     if (including.size() > kDeepestInclude)
         throw Error("includes are nested more than " + std::to_string(kDeepestInclude) + " deep");
+    // A device or a pipe could give text for ever, or keep the reader waiting.
+    std::error_code error;
+    if (std::filesystem::exists(file, error) && !std::filesystem::is_regular_file(file, error))
+        throw Error("cannot read " + shortened(file.string()) + ": it is not a plain file");
     std::ifstream stream(file);
-    if (!stream || std::filesystem::is_directory(file))
+    if (!stream)
         throw Error("cannot read " + shortened(file.string()));
     std::ostringstream content;
     content << stream.rdbuf();

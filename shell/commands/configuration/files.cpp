@@ -1,4 +1,5 @@
 /// "sc" loads a configuration from a file, "dc" writes it to one, and "cc" keeps a received file on the flash.
+#include "foundation/config/image_check.h"
 #include "foundation/config/startup.h"
 #include "foundation/support/file.h"
 #include "foundation/support/file_tree.h"
@@ -74,9 +75,10 @@ CommandStatus loadBinaryFile(const File& file, const char* path)
     if (!image)
         return fail(kBinaryNotRead, "ERROR: Error writing data to NVRAM: Expected:%u Actual:%d", size.value_or(0), 0);
 
-    // A dump is taken as a restored backup is, and no other way.
-    const bool asBuilt = isLoadable(*image);
-    if (!asBuilt && (verifyBackup(*image) != kSuccess || !headerCrcHolds(*image)))
+    // An image is judged as what it is: one that was built as the S-record loaders judge it, and a dump as a restored
+    // backup is, and no other way.
+    const bool asBuilt = imageType(image->bytes(), ImageKind::built).has_value();
+    if (asBuilt ? !isLoadable(*image) : verifyBackup(*image) != kSuccess)
         return reportInvalid(kBinaryNotLoaded, path);
     installImage(*image);
     return (asBuilt ? J685_PostProcessConfig(0) : postProcessDump()) == 0 ? kSuccess : kBinaryNotLoaded;

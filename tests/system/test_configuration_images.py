@@ -1,0 +1,308 @@
+"""Every loader judges an image of a configuration alike: `sc` of records and of a binary, `rstrcfg`, `dl`, and the
+starter that loads device.shx into blank memory. What would lose a configuration is refused, and changes nothing."""
+
+import subprocess
+
+import pytest
+from board import BUILD, REPOSITORY
+from releases import SAMPLE_CONFIGURATION
+from test_configuration_commands import configuration, system_crc, through_dl, through_rstrcfg, through_sc
+
+BASE = 0x50010000
+SINGLE_HEADER, GLOBAL_HEADER = 294, 1366
+PARTITION_COUNT, NVRAM_BASE, NVRAM_FREE, DBASE_ANCHOR, SLOTS, SLOT_SIZE = 13, 24, 48, 56, 132, 6
+TID_LESSER, TID_GREATER, TID_NAME, TID_DATA, TID_CHECKSUM = 4, 8, 12, 20, 48
+EXAMPLES = REPOSITORY / "examples/config"
+
+# Three partitions, the users in the second, and room at the very end that no record fills.
+THREE_PARTITIONS = "\n".join(
+    [
+        "partitions 3",
+        (EXAMPLES / "language.cfg").read_text(),
+        "partition all",
+        (EXAMPLES / "menus.cfg").read_text(),
+        "partition 1",
+        (EXAMPLES / "users.cfg").read_text(),
+        "partition 2",
+        "table ZZSPARE capacity=64",
+        "field value u32",
+        "record 7",
+    ]
+)
+
+
+class Image:
+    """A configuration's bytes as they lie from `BASE`, with its headers and tables within reach."""
+
+    def __init__(self, data):
+        self.data = bytearray(data)
+
+    def word(self, offset, size=4):
+        return int.from_bytes(self.data[offset : offset + size], "big")
+
+    def put(self, offset, value, size=4):
+        self.data[offset : offset + size] = value.to_bytes(size, "big")
+
+    def slot(self, index):
+        return SLOTS + index * SLOT_SIZE
+
+    def partition(self, index):
+        """The offset of a partition's header, and how its own links map to offsets."""
+        place = self.word(self.slot(index)) - BASE
+        origin = self.word(place + NVRAM_BASE)
+        return place, lambda address: address - origin + place
+
+    def table(self, index, name):
+        """The offset of a partition's table of that name."""
+        place, offset_of = self.partition(index)
+        pending = [self.word(place + DBASE_ANCHOR)]
+        while pending:
+            tid = offset_of(pending.pop())
+            if self.data[tid + TID_NAME : tid + TID_NAME + 8].rstrip(b"\0") == name:
+                return tid
+            pending += [link for link in (self.word(tid + TID_LESSER), self.word(tid + TID_GREATER)) if link]
+        raise KeyError(name)
+
+    def renew_tid(self, tid):
+        self.put(tid + TID_CHECKSUM, sum(self.data[tid : tid + TID_CHECKSUM]) & 0xFFFF, 2)
+
+    def renew_header(self, offset, size, built):
+        if built:
+            self.put(offset + size - 8, system_crc(self.data[offset : offset + size - 8]))
+        self.put(offset + size - 4, system_crc(self.data[offset : offset + size - 4]))
+
+    def seal(self, built):
+        self.renew_header(0, GLOBAL_HEADER, built)
+
+
+def users_data_at(address):
+    def change(image, _):
+        users = image.table(1, b"Q935USER")
+        image.put(users + TID_DATA, address(image))
+        image.renew_tid(users)
+
+    return change
+
+
+def root_of_users(image):
+    place, offset_of = image.partition(1)
+    return place, offset_of(image.word(place + DBASE_ANCHOR))
+
+
+def root_names_a_parent(image, _):
+    _, root = root_of_users(image)
+    image.put(root, image.word(root + TID_LESSER) or image.word(root + TID_GREATER))
+    image.renew_tid(root)
+
+
+def anchored_at_a_child(image, built):
+    place, root = root_of_users(image)
+    image.put(place + DBASE_ANCHOR, image.word(root + TID_LESSER) or image.word(root + TID_GREATER))
+    image.renew_header(place, SINGLE_HEADER, built)
+
+
+def partition_without_tables(image, built):
+    place, _ = image.partition(0)
+    image.put(place + DBASE_ANCHOR, 0)
+    image.renew_header(place, SINGLE_HEADER, built)
+
+
+def first_slot_empty(image, _):
+    """Two partitions, counted as such, of which the first is left out."""
+    image.put(image.slot(0), 0)
+    image.put(PARTITION_COUNT, 2, 1)
+
+
+# Each changes one field, and then makes every CRC and checksum hold again, but the first.
+DAMAGES = {
+    "header CRC": lambda image, _: image.put(GLOBAL_HEADER - 4, image.word(GLOBAL_HEADER - 4) ^ 1),
+    "partition count": lambda image, _: image.put(PARTITION_COUNT, 1, 1),
+    "first slot empty": first_slot_empty,
+    "data in the header": users_data_at(lambda image: BASE + 4),
+    "data in another partition": users_data_at(lambda image: BASE + image.partition(2)[0] + SINGLE_HEADER),
+    "data in the heap": users_data_at(lambda image: image.word(NVRAM_FREE) + 64),
+    "root names a parent": root_names_a_parent,
+    "root anchored at a child": anchored_at_a_child,
+    # The applications create tables of their own below the roots: without one, the menus stop.
+    "no global tables": lambda image, _: image.put(DBASE_ANCHOR, 0),
+    "a partition without tables": partition_without_tables,
+}
+LOADERS = {
+    "sc of records": lambda built, dump: through_sc("bad.shx", lambda *_: s_records(built).encode()),
+    "sc of a built binary": lambda built, dump: through_sc("bad.bin", lambda *_: built),
+    "dl": lambda built, dump: through_dl(s_records(built)),
+    "sc of a dump": lambda built, dump: through_sc("bad.bin", lambda *_: dump),
+    "rstrcfg": lambda built, dump: through_rstrcfg("bad.bin", lambda *_: dump),
+}
+REFUSALS = {
+    "sc of records": "is not a valid configuration - not loaded",
+    "sc of a built binary": "is not a valid configuration - not loaded",
+    "dl": "Error processing download file",
+    "sc of a dump": "is not a valid configuration - not loaded",
+    "rstrcfg": "is not a valid configuration backup - Configuration Not Restored",
+}
+# Restoring a backup forgets the data of its tables that lie in the heap, which it lacks, as every start forgets
+# what lies outside configuration memory. A built image's header is guarded by its static CRC, and loading renews the
+# other, so a wrong header CRC harms only a backup.
+DUMP_LOADERS = ("sc of a dump", "rstrcfg")
+CASES = [
+    (damage, loader)
+    for damage in DAMAGES
+    for loader in LOADERS
+    if not (damage == "data in the heap" and loader in DUMP_LOADERS)
+    and not (damage == "header CRC" and loader not in DUMP_LOADERS)
+]
+
+
+def damaged(data, damage, built):
+    image = Image(data)
+    DAMAGES[damage](image, built)
+    if damage != "header CRC":
+        image.seal(built)
+    return bytes(image.data)
+
+
+def s_records(data):
+    lines = []
+    for offset in range(0, len(data), 32):
+        chunk = data[offset : offset + 32]
+        record = bytes([len(chunk) + 5]) + (BASE + offset).to_bytes(4, "big") + chunk
+        lines.append(f"S3{(record + bytes([~sum(record) & 0xFF])).hex().upper()}")
+    return "\n".join(lines + ["S9030000FC"]) + "\n"
+
+
+def made(tmp_path, description, binary=False):
+    (tmp_path / "three.cfg").write_text(description)
+    output = tmp_path / ("three.bin" if binary else "three.shx")
+    options = ["--binary"] if binary else []
+    subprocess.run([BUILD / "tools/make-config", tmp_path / "three.cfg", "-o", output, *options], check=True)
+    return output.read_bytes()
+
+
+def loaded(board, tmp_path):
+    """The console, with three partitions loaded, and the image that they were built as."""
+    board.put("/user/three.shx", made(tmp_path, THREE_PARTITIONS))
+    shell = board.shell()
+    assert shell.command("sp").value == 0
+    assert shell.command("sc /user/three.shx").value == 0
+    assert shell.command("sp").value == 0
+    return shell, made(tmp_path, THREE_PARTITIONS, binary=True)
+
+
+def dump_of(board, shell):
+    assert shell.command("dc /ram/device.bin").value == 0
+    return board.path("/ram/device.bin").read_bytes()
+
+
+@pytest.mark.parametrize(("damage", "loader"), CASES)
+def test_every_loader_refuses_an_image_that_would_lose_the_configuration(board, tmp_path, damage, loader):
+    shell, built = loaded(board, tmp_path)
+    dump = dump_of(board, shell)
+    before = configuration(board)
+    refused = LOADERS[loader](damaged(built, damage, True), damaged(dump, damage, False))(board, shell)
+    assert refused.value != 0 and REFUSALS[loader] in refused.output, refused.output
+    assert configuration(board) == before
+    assert shell.command("cs").value == 0
+    assert "ERROR" not in shell.command("dir /v").output
+
+
+@pytest.mark.parametrize("damage", [damage for damage in DAMAGES if damage != "header CRC"])
+def test_the_starter_refuses_a_damaged_device_file(board, tmp_path, damage):
+    built = made(tmp_path, THREE_PARTITIONS, binary=True)
+    board.put("/user/device.shx", s_records(damaged(built, damage, True)).encode())
+    console = board.applications()
+    assert "cannot load /user/device.shx" in console.greeting and console.greeting.count("Booting") == 1
+    assert not configuration(board).startswith(b"USED")
+
+
+def without_trailing_zeros(text):
+    """The same records, less those at the end that give only zeros."""
+    lines = text.splitlines()
+    end = lines.pop()
+    kept = len(lines)
+    while set(lines[kept - 1][12:-2]) == {"0"}:
+        kept -= 1
+    assert kept < len(lines), "the image ends with something other than zeros"
+    return "\n".join(lines[:kept] + [end]) + "\n"
+
+
+def without_load_stamp(image):
+    """Loading sets the global header's time of the load, and so its CRC."""
+    return image[:4] + image[12 : GLOBAL_HEADER - 4] + image[GLOBAL_HEADER:]
+
+
+RECORD_LOADERS = {
+    "sc": lambda text: through_sc("good.shx", lambda *_: text.encode()),
+    "dl": through_dl,
+}
+
+
+@pytest.mark.parametrize("loader", RECORD_LOADERS)
+def test_records_without_their_trailing_zeros_load_as_the_whole_file_does(board, tmp_path, loader):
+    shell, built = loaded(board, tmp_path)
+    images = []
+    for text in (s_records(built), without_trailing_zeros(s_records(built))):
+        taken = RECORD_LOADERS[loader](text)(board, shell)
+        assert taken.value == 0, taken.output
+        assert shell.command("cs").value == 0
+        images.append(without_load_stamp(configuration(board)))
+    assert images[0] == images[1]
+
+
+def test_a_built_binary_loads_as_its_records_do(board, tmp_path):
+    shell, built = loaded(board, tmp_path)
+    expected = without_load_stamp(configuration(board))
+    board.put("/user/three.bin", built)
+    assert shell.command("sc /user/three.bin").value == 0
+    assert without_load_stamp(configuration(board)) == expected
+    assert shell.command("cs").value == 0
+
+
+def test_the_starter_loads_records_without_their_trailing_zeros(board, tmp_path):
+    text = without_trailing_zeros(made(tmp_path, THREE_PARTITIONS).decode())
+    board.put("/user/device.shx", text.encode())
+    console = board.applications()
+    assert console.greeting.count("Booting") == 2 and "WARNING" not in console.greeting, console.greeting
+    assert "Found Multi-Partition KORVA configuration: 3 partitions" in console.greeting
+    assert console.command("cs").value == 0
+
+
+def links_into_the_heap(dump):
+    image = Image(dump)
+    heap = image.word(NVRAM_FREE)
+    links = []
+    for index in range(3):
+        place, offset_of = image.partition(index)
+        pending = [image.word(place + DBASE_ANCHOR)]
+        while pending:
+            tid = offset_of(pending.pop())
+            for link in (image.word(tid + TID_LESSER), image.word(tid + TID_GREATER)):
+                (links if link >= heap else pending if link else []).append(link)
+    return links
+
+
+@pytest.mark.parametrize("command", ["sc", "rstrcfg"])
+def test_a_dump_with_tables_made_at_run_time_is_taken_back(board, tmp_path, command):
+    board.put("/user/device.shx", made(tmp_path, THREE_PARTITIONS))
+    shell = board.applications()
+    assert shell.command("sp").value == 0
+    dump = dump_of(board, shell)
+    assert links_into_the_heap(dump)
+    board.put("/user/saved.bin", dump)
+    taken = shell.command(f"{command} /user/saved.bin")
+    assert taken.value == 0, taken.output
+    assert shell.command("cs").value == 0
+    assert "ERROR" not in shell.command("dir /v").output
+
+
+@pytest.mark.parametrize("first", ["one partition", "several"])
+def test_processes_stay_protected_when_a_load_changes_the_kind_of_configuration(board, tmp_path, first):
+    one, several = SAMPLE_CONFIGURATION.read_bytes(), made(tmp_path, THREE_PARTITIONS)
+    board.put("/user/device.shx", one if first == "one partition" else several)
+    board.put("/user/other.shx", several if first == "one partition" else one)
+    shell = board.applications()
+    assert shell.command("sp").value == 0
+    for name in ("other.shx", "device.shx"):
+        taken = shell.command(f"sc /user/{name}")
+        assert taken.value == 0, taken.output
+
