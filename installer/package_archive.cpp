@@ -6,6 +6,7 @@
 #include "korva8360/md5_trailer.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace korva {
 namespace {
@@ -38,9 +39,17 @@ std::optional<Member> memberOf(const TarHeader& header)
     return Member{std::string(name), size};
 }
 
+/// An archive that ends early leaves errno as it was, which would read "Success".
+const char* shortReadText()
+{
+    if (os::errnoGet() == 0)
+        os::errnoSet(ENODATA);
+    return errorText();
+}
+
 CommandStatus reportShortMember(int count)
 {
-    os::printf("Error reading: nbytes:%d errno:%s\n", count, errorText());
+    os::printf("Error reading: nbytes:%d errno:%s\n", count, shortReadText());
     return kMemberNotRead;
 }
 
@@ -119,7 +128,7 @@ CommandStatus extractMembers(const Archive& archive, const char* directory, cons
             break;
         }
         if (count != kBlockSize) {
-            os::printf("Error reading '%s' nbytes:%d errno:%s\n", archive.path, count, errorText());
+            os::printf("Error reading '%s' nbytes:%d errno:%s\n", archive.path, count, shortReadText());
             return kPackageMalformed;
         }
         const auto member = memberOf(header);

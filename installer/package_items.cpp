@@ -2,6 +2,7 @@
 
 #include "foundation/support/file.h"
 #include "foundation/support/file_tree.h"
+#include "foundation/support/revision.h"
 #include "foundation/support/text.h"
 #include "installer/baud_sync.h"
 #include "installer/firmware_files.h"
@@ -135,7 +136,7 @@ private:
         results_.programmed = true;
         if (letter == kPmcLetter && forInstaller())
             hspProcessFlag |= kPmcFpgaProgrammed;
-        if (letter == kBootromLetter && item.version > kLastBootromWithoutBanks)
+        if (letter == kBootromLetter && std::is_gt(compareRevisions(item.version, kLastBootromWithoutBanks)))
             verifyTffs0();
         if (letter == kEriLetter)
             results_.eriProgrammed = true;

@@ -1,5 +1,6 @@
 #include "installer/package_process.h"
 
+#include "foundation/support/revision.h"
 #include "foundation/support/text.h"
 #include "installer/firmware_files.h"
 #include "installer/package.h"
@@ -56,7 +57,8 @@ bool awaitProcess()
 PmcCallback choosePmcCallback()
 {
     constexpr std::string_view kFirstRevisionWithPmc = "1.5/0";
-    if (job.target < kReleaseWithPmc || upperCase(os::sysBspRev()) >= kFirstRevisionWithPmc)
+    if (job.target < kReleaseWithPmc ||
+        std::is_gteq(compareRevisions(upperCase(os::sysBspRev()), kFirstRevisionWithPmc)))
         return nullptr;
     os::puts("PMC FPGA Update required. Cannot install now, will install after next reboot...");
     os::printf("processHspFile_Task(30): setting 'pmcFpga_Callback':0x%08x\n", toAddress(preservePmcFpgaFile));

@@ -2,6 +2,7 @@
 
 #include "foundation/support/file.h"
 #include "foundation/support/file_tree.h"
+#include "foundation/support/revision.h"
 
 #include <boost/endian/arithmetic.hpp>
 
@@ -43,7 +44,8 @@ bool writeFlagFile(const char* path, std::span<const std::uint8_t> content)
 int releaseOf(std::string_view bspRevision)
 {
     for (const auto& [text, release] : kRevisions) {
-        if (text == bspRevision)
+        // As the other comparisons of revisions: 01.4/0 is 1.4/0.
+        if (std::is_eq(compareRevisions(text, bspRevision)))
             return release;
     }
     return kLatestKnownRelease;

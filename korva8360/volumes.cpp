@@ -2,11 +2,11 @@
 #include "korva8360/volumes.h"
 
 #include "foundation/support/file.h"
+#include "foundation/support/revision.h"
 #include "os/board.h"
 #include "os/files.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 namespace korva {
@@ -150,7 +150,7 @@ int aeGetUserVolumeSize(std::uint32_t* unitSize, std::uint32_t* mediaSize)
 int korvaCompareBootromVersion(const char* version)
 {
     const char* running = os::sysBootromVersion();
-    return running && std::strncmp(running, version, std::strlen(version)) >= 0 ? 0 : -1;
+    return running && std::is_gteq(compareRevisions(running, version)) ? 0 : -1;
 }
 
 int aeCompareBootromVersion(const char* version)

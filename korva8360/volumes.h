@@ -54,7 +54,7 @@ int aeCreateUserVolume(int eraseFirst, int format);
 /// Erases the flash under a drive, showing each block.
 int eraseVolume(int drive);
 
-/// 0 when the running boot ROM is at least that version.
+/// 0 when the running boot ROM is at least that version, compared as `compareRevisions` does.
 int korvaCompareBootromVersion(const char* version);
 int aeCompareBootromVersion(const char* version);
 inline constexpr char kFirstHrfsBootrom[] = "1.4/0";

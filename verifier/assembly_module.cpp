@@ -25,11 +25,41 @@ struct Resource {
 const Resource kCarriedFile = {RT_RCDATA, L"FILE_DATA", LANG_NEUTRAL};
 const Resource kMetadataBlock = {RT_STRING, MAKEINTRESOURCEW(63), LANG_ENGLISH};
 
-/// The bytes stay valid while the module is loaded.
-std::optional<Bytes> readResource(HMODULE module, const Resource& resource)
+/// The loader marks a module that it mapped as data in the low bits of its handle.
+constexpr ULONG_PTR kDataFileMarks = 3;
+
+/// What the loader mapped for the container. Loaded as data, that is the file as it is; but a module that this process
+/// already runs, a system library say, is given as its image.
+Bytes loadedImage(HMODULE module, std::uint64_t fileSize)
 {
+    const auto address = reinterpret_cast<ULONG_PTR>(module);
+    const auto* base = reinterpret_cast<const std::byte*>(address & ~kDataFileMarks);
+    if (address & kDataFileMarks)
+        return Bytes(base, fileSize);
+
+    std::size_t size = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    while (VirtualQuery(base + size, &region, sizeof region) == sizeof region && region.AllocationBase == base &&
+           region.State == MEM_COMMIT)
+        size += region.RegionSize;
+    return Bytes(base, size);
+}
+
+/// The container states where each resource lies and how long it is. A damaged one may point beyond itself.
+bool liesWithin(Bytes part, Bytes whole)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(part.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(whole.data());
+    return start >= begin && start - begin <= whole.size() && part.size() <= whole.size() - (start - begin);
+}
+
+/// The bytes stay valid while the module is loaded.
+std::optional<Bytes> readResource(HMODULE module, Bytes image, const Resource& resource)
+{
+    // What Windows finds is the resource's entry, which the container places where it likes, even beyond itself.
     const HRSRC found = FindResourceW(module, resource.name, resource.type);
-    if (!found)
+    const Bytes entry(reinterpret_cast<const std::byte*>(found), sizeof(IMAGE_RESOURCE_DATA_ENTRY));
+    if (!found || !liesWithin(entry, image))
         return std::nullopt;
     // An empty resource may start where its section ends, and Windows will not load what lies beyond a section.
     const DWORD size = SizeofResource(module, found);
@@ -38,7 +68,8 @@ std::optional<Bytes> readResource(HMODULE module, const Resource& resource)
     const HGLOBAL loaded = LoadResource(module, found);
     if (!loaded)
         return std::nullopt;
-    return Bytes(static_cast<const std::byte*>(LockResource(loaded)), size);
+    const Bytes bytes(static_cast<const std::byte*>(LockResource(loaded)), size);
+    return liesWithin(bytes, image) ? std::optional(bytes) : std::nullopt;
 }
 
 bool writeResource(HANDLE update, const Resource& resource, Bytes bytes)
@@ -68,6 +99,8 @@ std::optional<DWORD> replaceResources(const std::wstring& container, Bytes metad
     return std::nullopt;
 }
 
+constexpr std::wstring_view kDeviceNamespace = L"\\\\.\\";
+
 /// The loader looks for a relative name along its search path, and adds ".dll" to a name without a dot. Either way
 /// it could come back with another file than the one that was verified.
 std::wstring exactNameForLoader(const std::wstring& path)
@@ -76,11 +109,22 @@ std::wstring exactNameForLoader(const std::wstring& path)
     return finalComponent(full).find(L'.') == full.npos ? full + L'.' : full;
 }
 
+std::optional<std::uint64_t> sizeOfFile(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes))
+        return std::nullopt;
+    return std::uint64_t{attributes.nFileSizeHigh} << 32 | attributes.nFileSizeLow;
+}
+
 } // namespace
 
-bool fitsTheLoader(const std::wstring& path)
+std::wstring nameForLoader(const std::wstring& path)
 {
-    return exactNameForLoader(path).size() < MAX_PATH;
+    const std::wstring name = exactNameForLoader(path);
+    const bool device = name.size() >= kDeviceNamespace.size() &&
+                        equalIgnoringCase(std::wstring_view(name).substr(0, kDeviceNamespace.size()), kDeviceNamespace);
+    return name.size() < MAX_PATH && !device ? name : std::wstring();
 }
 
 TAssemblyModule::TAssemblyModule(std::wstring AExeFile, bool AAutoLoad) : FAssemblyFile(std::move(AExeFile))
@@ -106,11 +150,13 @@ void TAssemblyModule::Load()
         throw Error{FAssemblyFile + L" is not found"};
 
     const std::wstring name = exactNameForLoader(FAssemblyFile);
-    FHandle.reset(LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    const auto size = sizeOfFile(name);
+    FHandle.reset(size ? LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE) : nullptr);
     if (!IsLoaded()) {
         const std::wstring cause = systemErrorText();
         throw Error{L"Can not load " + FAssemblyFile + L"\r\nSystem giving error message: " + cause};
     }
+    FLoadedSize = *size;
 }
 
 void TAssemblyModule::SetAssemblyFile(const std::wstring& Value)
@@ -129,12 +175,13 @@ bool TAssemblyModule::ExtractContents(const std::wstring& targetFolder)
     if (!IsLoaded())
         return false;
 
-    const auto contents = readResource(Handle(), kCarriedFile);
+    const Bytes image = loadedImage(Handle(), FLoadedSize);
+    const auto contents = readResource(Handle(), image, kCarriedFile);
     if (!contents)
         return false;
     FBytes = static_cast<std::int32_t>(contents->size());
 
-    const auto block = readResource(Handle(), kMetadataBlock);
+    const auto block = readResource(Handle(), image, kMetadataBlock);
     if (!block)
         return false;
     FFileName = finalComponent(parseMetadata(*block)[kFileNameEntry]);
@@ -155,7 +202,7 @@ bool TAssemblyModule::UpdateMetaData(const std::wstring& FileName)
 
     if (!IsLoaded())
         throw Error{systemErrorText(ERROR_INVALID_HANDLE)};
-    const auto block = readResource(Handle(), kMetadataBlock);
+    const auto block = readResource(Handle(), loadedImage(Handle(), FLoadedSize), kMetadataBlock);
     if (!block)
         throw Error{systemErrorText()};
 

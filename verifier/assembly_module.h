@@ -13,9 +13,10 @@ namespace ResourceUtils {
 
 enum class TAssemblyModuleOption { moAutoLoad };
 
-/// Whether Windows will load a file under this name at all: it refuses a full path of MAX_PATH characters or more,
-/// even where it lets other calls open the file.
-[[nodiscard]] bool fitsTheLoader(const std::wstring& path);
+/// The full name under which the loader will take the file, so that every other step can open it by the same name.
+/// Empty where the loader would take none: a full path of MAX_PATH characters or more, which it refuses even where
+/// other calls open the file, or a name in the device namespace (`\\.\`), where "CON" and "COM1" lead too.
+[[nodiscard]] std::wstring nameForLoader(const std::wstring& path);
 
 /// A container, opened as data: none of its code ever runs. Signatures are not this class's concern.
 /// docs/verifier.md describes the format.
@@ -34,8 +35,8 @@ public:
     /// Unloads the container, unless `Value` is the present path in any letter case.
     void SetAssemblyFile(const std::wstring& Value);
 
-    /// Writes the carried file into the folder, and leaves the result in exitCode.
-    /// Throws Error if the metadata is cut short.
+    /// Writes the carried file into the folder, and leaves the result in exitCode. A resource that does not lie
+    /// wholly within the loaded file is none. Throws Error if the metadata is cut short.
     [[nodiscard]] bool ExtractContents(const std::wstring& targetFolder);
 
     /// The carried file's name, and its size in bytes. Empty and -1 until an extraction has read them.
@@ -55,6 +56,7 @@ private:
 
     std::set<TAssemblyModuleOption> FOptions;
     Owned<HMODULE, FreeLibrary> FHandle;
+    std::uint64_t FLoadedSize = 0; ///< Of the file, when it was loaded.
     std::wstring FAssemblyFile;
     std::wstring FFileName;
     std::int32_t FBytes = -1;

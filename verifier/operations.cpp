@@ -67,20 +67,25 @@ Result checkSignature(const std::wstring& path, std::wstring& signer)
 
 struct Verdict {
     Result result = Result::NoContainer;
+    std::wstring name; ///< As the loader will take it, and so every step.
     std::wstring signer;
     File lock; ///< Each step opens the container by name. While this lives, they all get the same bytes.
 };
 
 Verdict verify(const std::wstring& path)
 {
-    // A file that Windows will not load cannot be extracted, so it is no container to either command.
+    // A file that Windows will not load cannot be extracted, so it is no container to either command; nor is a
+    // device, which could keep the check waiting for ever.
     Verdict verdict;
-    if (isBlank(path) || !fileExists(path) || !ResourceUtils::fitsTheLoader(path))
+    verdict.name = isBlank(path) ? std::wstring() : ResourceUtils::nameForLoader(path);
+    if (verdict.name.empty() || !fileExists(verdict.name))
         return verdict;
 
     const Hourglass busy;
-    verdict.lock = openForReading(path);
-    verdict.result = verdict.lock ? checkSignature(path, verdict.signer) : Result::NotSigned;
+    verdict.lock = openForReading(verdict.name);
+    if (verdict.lock && !isDiskFile(verdict.lock))
+        return verdict;
+    verdict.result = verdict.lock ? checkSignature(verdict.name, verdict.signer) : Result::NotSigned;
     exitCode = verdict.result;
     return verdict;
 }
@@ -97,7 +102,7 @@ Result extract(const std::wstring& path, const std::wstring& targetFolder, std::
 
     // Should loading throw, the success of the check must not be the last word.
     exitCode = Result::NothingToExtract;
-    ResourceUtils::TAssemblyModule container(path, /*AAutoLoad=*/true);
+    ResourceUtils::TAssemblyModule container(verdict.name, /*AAutoLoad=*/true);
     if (container.ExtractContents(targetFolder))
         fileName = container.FileName();
     return exitCode;

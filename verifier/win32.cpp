@@ -41,6 +41,11 @@ bool fileExists(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool isDiskFile(const File& file)
+{
+    return GetFileType(file.get()) == FILE_TYPE_DISK;
+}
+
 bool folderExists(const std::wstring& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());

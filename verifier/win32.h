@@ -37,6 +37,8 @@ using File = Owned<HANDLE, CloseHandle>;
 [[nodiscard]] File createForWriting(const std::wstring& path);
 
 [[nodiscard]] bool fileExists(const std::wstring& path);
+/// A file on a disk, and not a device or a pipe opened under a file's name.
+[[nodiscard]] bool isDiskFile(const File& file);
 [[nodiscard]] bool folderExists(const std::wstring& path);
 
 /// The path as seen from the current directory; empty if it is malformed.

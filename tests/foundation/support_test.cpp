@@ -2,6 +2,7 @@
 #include "foundation/support/file.h"
 #include "foundation/support/file_tree.h"
 #include "foundation/support/ipv4.h"
+#include "foundation/support/revision.h"
 #include "foundation/support/text.h"
 #include "tests/support/board.h"
 #include "tests/support/process.h"
@@ -23,6 +24,24 @@ TEST(Text, ALeadingNumberIsReadAsOnTheController)
     EXPECT_EQ(leadingInteger("0x1F", 0), 31);
     EXPECT_EQ(leadingInteger("4294967297"), INT32_MAX);
     EXPECT_EQ(leadingInteger("x1"), std::nullopt);
+}
+
+TEST(Revisions, AreOrderedPartByPartAsNumbers)
+{
+    const struct {
+        const char* lower;
+        const char* higher;
+    } kOrdered[] = {
+        {"1.5/0", "1.10/0"}, {"1.9/9", "1.10/0"}, {"1.4/0", "1.4/1"},
+        {"1.3/3", "1.4/0"},  {"1.4", "1.4/0"},    {"1.4/0", "1.4/0 build 7"},
+        {"9.9/9", "10.0/0"}, {"1.5/0", "1.5/0A"}, {"1.99999999999999999999/0", "2.0/0"},
+    };
+    for (const auto& [lower, higher] : kOrdered) {
+        EXPECT_EQ(compareRevisions(lower, higher), std::strong_ordering::less) << lower << " " << higher;
+        EXPECT_EQ(compareRevisions(higher, lower), std::strong_ordering::greater) << lower << " " << higher;
+    }
+    EXPECT_EQ(compareRevisions("1.10/0", "1.010/00"), std::strong_ordering::equal);
+    EXPECT_EQ(compareRevisions("", ""), std::strong_ordering::equal);
 }
 
 TEST(DottedAddresses, AreOnlyFourPlainOctets)

@@ -120,11 +120,13 @@ TEST_F(Package, ABadOneIsRefusedWithNothingErased)
         const char* message;
     } cases[] = {
         {"x" + sealed(whole), 523, "MD5 check is invalid: '/ram/hsp.tar'\n"},
-        {sealed(whole.substr(0, 1536 + 100)), 554, "Error reading: nbytes:100 "},
-        {sealed("too short"), 533, "Error reading '/ram/hsp.tar' nbytes:71 "},
+        {sealed(whole.substr(0, 1536 + 100)), 554, "Error reading: nbytes:100 errno:No data available\n"},
+        {sealed("too short"), 533, "Error reading '/ram/hsp.tar' nbytes:71 errno:No data available\n"},
         {packageOf({{"../tffs0/primary/vxWorks", "x"}}), 553, "Error opening output file"},
         {packageOf({{"HSP.TAR", "x"}, kBootromManifest, kNewBootrom}), 553, "Error opening output file"},
-        {packageOf({kNewBootrom}), 532, "ERROR: Could not open manifest (/ram/manifest)"},
+        {packageOf({kNewBootrom}), 532, "ERROR: Could not open manifest (/ram/manifest) (No such file or directory)\n"},
+        {packageOf({{"manifest", std::string(1024 * 1024 + 1, '\n')}, kNewBootrom}), 532,
+         "ERROR: Could not open manifest (/ram/manifest) (File too large)\n"},
         {packageOf({{"manifest", "bootrom=rom\n"}, kNewBootrom}), 533, "Error parsing version number from manifest"},
         {packageOf({{"manifest", "\nbootrom=rom, v=2"}, kNewBootrom}), 533, "file name from manifest line []\n"},
         // An earlier case has left this image in /ram.

@@ -47,7 +47,7 @@ TEST(Releases, SomeChangesNeedTheNewKernelFirst)
     const std::tuple<const char*, int, bool> cases[] = {
         {"1.3/3", 180, true},  {"1.4/0", 180, true},  {"1.5/0", 180, false}, {"1.6/2", 180, false},
         {"1.7/0", 180, false}, {"1.3/3", 140, true},  {"1.4/0", 140, false}, {"9.9/9", 161, true},
-        {"1.7/0", 170, false}, {"1.7/0", 133, false}, {"1.6/2", 140, false},
+        {"1.7/0", 170, false}, {"1.7/0", 133, false}, {"1.6/2", 140, false}, {"01.4/00", 180, true},
     };
     for (const auto& [revision, target, expected] : cases)
         EXPECT_EQ(needsTwoPhases({releaseOf(revision), target}), expected) << revision << " to " << target;

@@ -93,11 +93,12 @@ TEST_F(Volumes, FormattingReportsItsStepsAndItsFailures)
     EXPECT_THAT(takeConsoleOutput(), EndsWith("WARNING: '/user' is not usable\n"));
 }
 
-TEST_F(Volumes, TheBootRomGateComparesBytes)
+TEST_F(Volumes, TheBootRomGateComparesRevisionsPartByPartAsNumbers)
 {
     EXPECT_EQ(korvaTestBootromVersion(), 0);
     EXPECT_THAT(takeConsoleOutput(), HasSubstr("  Upgraded the BootROM to at least version '1.4/0'\n"));
-    for (const auto& [version, passes] : {std::pair{"1.3/2", 0}, {"1.4/0", 1}, {"1.5/0", 1}, {"1.10/0", 0}}) {
+    for (const auto& [version, passes] :
+         {std::pair{"1.3/2", 0}, {"1.4/0", 1}, {"1.5/0", 1}, {"1.10/0", 1}, {"1.3/10", 0}}) {
         setBootromVersion(version);
         EXPECT_EQ(korvaTestBootromVersion(), passes) << version;
     }

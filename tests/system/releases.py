@@ -26,7 +26,7 @@ def make_installer(release, output, cwd=None, **files):
     files = {"kernel": release / "vxWorks", "application": release / "appl.out", "package": release / "hsp.tar"} | files
     options = [f"--{name}={path}" for name, path in files.items()]
     command = [REPOSITORY / "tools" / "make-installer", "--build", BUILD, *options, "-o", output]
-    return subprocess.run(command, capture_output=True, text=True, check=False, cwd=cwd)
+    return subprocess.run(command, capture_output=True, text=True, check=False, cwd=cwd, timeout=300)
 
 
 def verifies(path, file_type):

@@ -5,7 +5,7 @@ import subprocess
 
 import pytest
 from board import APPLICATION, BUILD, INSTALLER, KERNEL, PROMPT, REPOSITORY, Board, with_trailer
-from releases import SAMPLE_CONFIGURATION, assert_installed, booting_bank, files_below
+from releases import SAMPLE_CONFIGURATION, SAMPLE_RELEASE, assert_installed, booting_bank, files_below, make_installer
 
 LZ4_FRAME = bytes.fromhex("04224d186470b9")
 
@@ -88,6 +88,23 @@ def test_an_old_controller_takes_two_phases_and_keeps_its_users_and_keys(make_bo
     assert_installed(board)
     assert security.items() <= files_below(board.path("/user")).items()
     assert not board.path("/tffs0/Q935SHAD").exists()
+
+
+@pytest.mark.parametrize("card", ["fitted", "missing"])
+def test_a_kernel_of_revision_1_10_counts_as_later_than_1_5_when_it_runs(tmp_path, make_board, card):
+    (tmp_path / "vxWorks").write_bytes(with_trailer(b"KORVA BSP 1.10/0\n", KERNEL))
+    packed = make_installer(SAMPLE_RELEASE, tmp_path / "installer.out", kernel=tmp_path / "vxWorks")
+    assert packed.returncode == 0, packed.stderr
+    board = make_board(*([] if card == "fitted" else ["--no-pmc"])).deliver(tmp_path / "installer.out")
+    assert "(BSP 1.10/0, boot ROM 1.5/1)" in install(board)
+
+    # The kernel that now runs knows the expansion card, so its FPGA is looked at now, and nothing is kept for later.
+    output = install(board.deliver(tmp_path / "installer.out"))
+    assert "(BSP 1.10/0, boot ROM 1.5/1)" in output
+    assert "Cannot install now" not in output and "MAY NOT" not in output, output
+    pmc_item = output[output.index(") pmcfpga:") :].split("\n\n")[0]
+    assert pmc_item.endswith("  Update NOT required"), pmc_item
+    assert [path.name for path in board.path("/tffs0").glob("PMC*")] == []
 
 
 def test_a_lost_password_file_comes_back_from_configuration_memory(board):

@@ -3,6 +3,7 @@
 import gzip
 import hashlib
 import io
+import os
 import random
 import shlex
 import subprocess
@@ -19,13 +20,32 @@ NAMES_BOOTROM = b"bootrom=rom, version=2.0/0\n"
 
 def tar_of(members, form=tarfile.USTAR_FORMAT):
     archive = io.BytesIO()
-    with tarfile.open(fileobj=archive, mode="w", format=form) as tar:
+    # The module takes a name's bytes as they stand, and so do the tests.
+    with tarfile.open(fileobj=archive, mode="w", format=form, encoding="latin-1") as tar:
         for name, content in members.items():
             member = tarfile.TarInfo(name)
             member.size = len(content)
             member.pax_headers = {"comment": "made elsewhere"} if form == tarfile.PAX_FORMAT else {}
             tar.addfile(member, io.BytesIO(content))
     return archive.getvalue()
+
+
+def as_v7(archive):
+    """The same archive without the ustar magic, as the oldest tar wrote it."""
+    blocks = bytearray(archive)
+    position = 0
+    while any(header := blocks[position : position + 512]):
+        header[257:265] = bytes(8)
+        header[148:156] = b" " * 8
+        header[148:156] = b"%06o\0 " % sum(header)
+        blocks[position : position + 512] = header
+        position += 512 + -(-int(header[124:136].strip(b"\0 "), 8) // 512) * 512
+    return bytes(blocks)
+
+
+def with_first_size(archive, field):
+    """The same archive with the first member's size written otherwise, as tar itself never writes it."""
+    return archive[:124] + field.ljust(12, b"\0") + archive[136:]
 
 
 # A revision of two digits is read as a whole by the board.
@@ -60,13 +80,36 @@ REFUSED = {
     "which is not in the archive": ("package", tar_of({"manifest": NAMES_BOOTROM})),
     "is not of the form": ("package", tar_of({"manifest": b"bootrom=rom\n", "rom": BOOTROM})),
     "would end the unpacking": ("package", tar_of({"manifest": NAMES_BOOTROM, "note": b"", "rom": BOOTROM})),
+    "'line\\nbreak' is empty": ("package", tar_of({"manifest": NAMES_BOOTROM, "line\nbreak": b"", "rom": BOOTROM})),
     "must lie in the archive's root": ("package", tar_of({"manifest": NAMES_BOOTROM, "../rom": BOOTROM})),
+    # Sizes that Python reads as octal numbers, but the module as none, and so as the archive's end.
+    "'manifest' has a size of '+0000000033\\x00', which the module reads as 0": (
+        "package",
+        with_first_size(tar_of({"manifest": NAMES_BOOTROM, "rom": BOOTROM}), b"+0000000033"),
+    ),
+    "'manifest' has a size of '0o3_3\\x00": (
+        "package",
+        with_first_size(tar_of({"manifest": NAMES_BOOTROM, "rom": BOOTROM}), b"0o3_3"),
+    ),
     "is cut short": ("package", tar_of({"manifest": NAMES_BOOTROM, "rom": BOOTROM})[:1600]),
     "'brax' takes from 1 to 917504": ("package", tar_of({"manifest": b"brax=b, v=1", "b": bytes(917505)})),
     "does not decompress": ("package", tar_of({"manifest": b"brax.Z=b.ZLB, v=1", "b.ZLB": gzip.compress(b"x")[:-3]})),
-    "make the package a ustar archive": (
+    # Expanded no further than the item takes: a package's few megabytes could expand to more than any memory.
+    "'b.ZLB' has more than 917504 bytes": (
+        "package",
+        tar_of({"manifest": b"brax.Z=b.ZLB, v=1", "b.ZLB": gzip.compress(bytes(64 << 20), compresslevel=1)}),
+    ),
+    "a header of the pax format: make the package a ustar archive": (
         "package",
         tar_of({"manifest": NAMES_BOOTROM, "rom": BOOTROM}, tarfile.PAX_FORMAT),
+    ),
+    "'manifest' is in the GNU format: make the package a ustar archive": (
+        "package",
+        tar_of({"manifest": NAMES_BOOTROM, "rom": BOOTROM}, tarfile.GNU_FORMAT),
+    ),
+    "'manifest' is in the v7 format: make the package a ustar archive": (
+        "package",
+        as_v7(tar_of({"manifest": NAMES_BOOTROM, "rom": BOOTROM})),
     ),
 }
 
@@ -154,9 +197,69 @@ MISMARKED = {
 }
 
 
-@pytest.mark.parametrize("case", MISMARKED)
+FPGA_300 = b"KORVA PMC FPGA 300.1\n"
+LONG_MANIFEST = ROM_MANIFEST + (b"comment=" + b"x" * 200 + b", version=1\n") * 5000
+# Packages whose items the module would not program as their manifest says.
+MISNAMED = {
+    "an FPGA image whose numbers the card cannot hold": (
+        {"manifest": ROM_MANIFEST.replace(b"version=2.8", b"version=300.1"), "pmc_fpga.xsvf": FPGA_300},
+        "'pmc_fpga.xsvf' is marked as version '300.1', which the module reads as '44.1', not '300.1' as in",
+    ),
+    "two items for the boot ROM": (
+        {"manifest": ROM_MANIFEST + b"bootrom.Z=rom.ZLB, version=1.5/2\n", "rom.ZLB": gzip.compress(BOOTROM)},
+        "the manifest names both 'bootrom' and 'bootrom.Z', and each would program the region: keep one",
+    ),
+    "two items for the FPGA": (
+        {"manifest": ROM_MANIFEST + b"pmcfpga.Z=f.ZLB, version=2.9\n", "f.ZLB": gzip.compress(b"KORVA PMC FPGA 2.9\n")},
+        "the manifest names both 'pmcfpga' and 'pmcfpga.Z'",
+    ),
+    "one item twice": (
+        {"manifest": ROM_MANIFEST + b"eri=eri.uImage, version=v131_0304_54_15\n"},
+        "the manifest names 'eri' twice, and the module would take only the last line: keep one",
+    ),
+    "an item in capitals": (
+        {"manifest": ROM_MANIFEST.replace(b"bootrom=", b"BOOTROM=")},
+        "the manifest's item 'BOOTROM' is none that the module knows ('bootrom', 'brax',",
+    ),
+    "a name that differs in a letter other than A to Z": (
+        {
+            "manifest": ROM_MANIFEST.replace(b"bootrom=bootrom.bin", b"bootrom=b\xd6otrom.bin"),
+            "bootrom.bin": None,
+            "b\xf6otrom.bin": (SAMPLE_RELEASE / "bootrom.bin").read_bytes(),
+        },
+        "the manifest names 'b\xd6otrom.bin', which is not in the archive",
+    ),
+    "a compressed image that would be expanded over another member": (
+        {
+            "manifest": ROM_MANIFEST.replace(b"pmcfpga=pmc_fpga.xsvf", b"pmcfpga.Z=ERI.uImage.ZLB"),
+            "ERI.uImage.ZLB": gzip.compress(b"KORVA PMC FPGA 2.8\n"),
+        },
+        "'ERI.uImage.ZLB' would be expanded over 'ERI.uImage', which is in /ram already",
+    ),
+    "a compressed image that would be expanded over the package": (
+        {
+            "manifest": ROM_MANIFEST.replace(b"pmcfpga=pmc_fpga.xsvf", b"pmcfpga.Z=hsp.tar.ZLB"),
+            "hsp.tar.ZLB": gzip.compress(b"KORVA PMC FPGA 2.8\n"),
+        },
+        "'hsp.tar.ZLB' would be expanded over 'hsp.tar'",
+    ),
+    "a compressed image that would be expanded into no file": (
+        {
+            "manifest": ROM_MANIFEST.replace(b"pmcfpga=pmc_fpga.xsvf", b"pmcfpga.Z=./.ZLB"),
+            ".ZLB": gzip.compress(b"KORVA PMC FPGA 2.8\n"),
+        },
+        "'./.ZLB' would be expanded into './', which names no file",
+    ),
+    "a manifest larger than the module reads": (
+        {"manifest": LONG_MANIFEST},
+        f"the manifest has {len(LONG_MANIFEST)} bytes, and the module reads one of at most 1048576",
+    ),
+}
+
+
+@pytest.mark.parametrize("case", MISMARKED | MISNAMED)
 def test_an_image_that_the_module_would_misread_is_refused_in_one_line(tmp_path, case):
-    changes, complaint = MISMARKED[case]
+    changes, complaint = (MISMARKED | MISNAMED)[case]
     (tmp_path / "hsp.tar").write_bytes(sample_package(changes))
     packed = make_installer(SAMPLE_RELEASE, tmp_path / "out", package=tmp_path / "hsp.tar")
     assert packed.returncode == 1
@@ -185,6 +288,9 @@ MISREAD = {
     "the current folder as the output": ({"output": ".", "cwd": "folder"}, ".: is a folder"),
     "the kernel as the output": ({"kernel": "kernel", "output": "kernel"}, "kernel: is given as the kernel too"),
     "a folder that is not there": ({"output": "missing/out"}, "missing: is not a folder"),
+    "an endless device as the package": ({"package": "/dev/zero"}, "/dev/zero: is not a plain file"),
+    "a pipe that nobody writes as the kernel": ({"kernel": "pipe"}, "pipe: is not a plain file"),
+    "a folder as the application": ({"application": "folder"}, "folder: is not a plain file"),
 }
 
 
@@ -198,6 +304,7 @@ def test_what_would_be_misread_is_refused_in_one_line_and_leaves_nothing(tmp_pat
     (tmp_path / "unrevised").write_bytes(b"KORVA BSP 1.8\n" + bytes(100))
     (tmp_path / "kernel").write_bytes((SAMPLE_RELEASE / "vxWorks").read_bytes())
     (tmp_path / "folder").mkdir()
+    os.mkfifo(tmp_path / "pipe")
     before = snapshot(tmp_path)
 
     arguments, complaint = MISREAD[case]

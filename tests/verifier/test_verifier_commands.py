@@ -8,7 +8,7 @@ import pefile
 import pytest
 from cryptography.x509.oid import ExtendedKeyUsageOID
 
-from containers import PUBLISHER, RT_RCDATA, Identity, metadata_naming, patched_resource, remove_metadata
+from containers import PUBLISHER, RT_RCDATA, RT_STRING, Identity, metadata_naming, patched_resource, remove_metadata
 from windows import BUILD, disk_full_at, windows_path
 
 
@@ -79,6 +79,40 @@ def replaced_by(data):
     return lambda workshop, file: file.write_bytes(data)
 
 
+def with_resource(kind, **fields):
+    """Signed after its resource's entry has been given other values, such as a size beyond the container's end."""
+
+    def rewrite(workshop, file):
+        # The signature is added at the end, and takes the same room whatever it signs.
+        copy = workshop.new_file("copy.exe", file.read_bytes())
+        signed_size = workshop.sign(copy).stat().st_size
+        image = pefile.PE(data=file.read_bytes(), fast_load=True)
+        with patched_resource(file, kind) as resource:
+            data = resource.directory.entries[0].data.struct
+            room = signed_size - image.get_offset_from_rva(data.OffsetToData)
+            for name, value in fields.items():
+                setattr(data, name, value(room))
+        assert workshop.sign(file).stat().st_size == signed_size
+
+    return rewrite
+
+
+def with_entry_at(kind, offset):
+    """Signed after its resource's entry, which holds where the resource lies and its size, has been moved."""
+
+    def rewrite(workshop, file):
+        with patched_resource(file, kind) as resource:
+            resource.directory.entries[0].struct.OffsetToData = offset
+        workshop.sign(file)
+
+    return rewrite
+
+
+def past_the_end(room):
+    """A size that takes the resource one byte beyond the end of the file, as it is loaded."""
+    return room + 1
+
+
 # What is done to an unsigned container that carries firmware.bin; the exit codes of Verify and of Extract.
 CONTAINERS = {
     "first publisher": (signed_as("Tarvex Canada"), 0, 0),
@@ -114,6 +148,12 @@ CONTAINERS = {
     "no metadata": (lambda workshop, file: workshop.sign(remove_metadata(file)), 0, 7),
     "fifteen entries": (with_metadata(metadata_naming("firmware.bin")[:-2]), 0, 7),
     "entry beyond the block": (with_metadata(metadata_naming("firmware.bin")[:-2] + b"\xff\xff"), 0, 7),
+    "carried file beyond the end": (with_resource(RT_RCDATA, Size=past_the_end), 0, 7),
+    "carried file of endless size": (with_resource(RT_RCDATA, Size=lambda room: 0xFFFFFFFF), 0, 7),
+    "metadata beyond the end": (with_resource(RT_STRING, Size=past_the_end), 0, 7),
+    "metadata of endless size": (with_resource(RT_STRING, Size=lambda room: 0x7FFFFFFF), 0, 7),
+    "carried file's entry beyond the end": (with_entry_at(RT_RCDATA, 0x7FFFFFF0), 0, 7),
+    "metadata's entry beyond the end": (with_entry_at(RT_STRING, 0x7FFFFFF0), 0, 7),
 }
 
 
@@ -146,6 +186,20 @@ def test_arguments(windows, container, unsigned, tmp_path):
         (99, "/Extract", container, tmp_path, "more"),
     ]
     assert [(windows.parvistel(*words, cwd=tmp_path), *words) for _, *words in cases] == cases
+    assert contents(tmp_path) == {}
+
+
+# Devices, which would give bytes for ever or none, and names that the loader takes for another file: none is a
+# container to either command.
+@pytest.mark.parametrize(
+    "name",
+    ["CON", "conin$", "CONOUT$", "\\\\.\\CON", "COM1", "AUX", "NUL", "C:\\CON.sfc", "\\\\.\\pipe\\none"]
+    + ["\\??\\", "\\\\.\\"],
+)
+def test_only_a_file_on_a_disk_is_a_container(windows, container, tmp_path, name):
+    # A prefix alone stands before the container's own path.
+    name = name + windows_path(container) if name.endswith("\\") else name
+    assert (windows.parvistel("/Verify", name), windows.parvistel("/Extract", name, tmp_path)) == (1, 1)
     assert contents(tmp_path) == {}
 
 

@@ -1,7 +1,9 @@
 """Firmware files and their MD5 trailers. See docs/formats/trailer.md."""
 
 import hashlib
+import os
 import re
+import stat
 import subprocess
 from dataclasses import dataclass
 from pathlib import Path
@@ -53,9 +55,22 @@ def with_trailer(data, kind):
     return data + f"[{kind.file_type:08d};{kind.attributes:08x};{len(data):08d};{digest}]\n".encode()
 
 
+def read_plain_file(path, limit):
+    """Up to `limit` bytes of a file. A device or a pipe could give bytes for ever, or none, and is refused."""
+    # Not opened before it is known to be a file, since opening a device may act on it; nor waiting, should it have
+    # been replaced by a pipe meanwhile.
+    if stat.S_ISREG(path.stat().st_mode):
+        with open(os.open(path, os.O_RDONLY | os.O_NONBLOCK), "rb") as file:
+            if stat.S_ISREG(os.fstat(file.fileno()).st_mode):
+                return file.read(limit)
+    raise Refusal(f"{path}: is not a plain file")
+
+
 def load_image(path, kind):
     """Reads a file, and checks its trailer or adds one."""
-    content = path.read_bytes()
+    content = read_plain_file(path, LARGEST_IMAGE + 1)
+    if len(content) > LARGEST_IMAGE:
+        raise Refusal(f"{path}: more than {LARGEST_IMAGE} bytes, and the limit is {LARGEST_IMAGE} with the trailer")
     trailer = TRAILER.fullmatch(content[-TRAILER_SIZE:])
     image = Image(path, content if trailer else with_trailer(content, kind))
 
@@ -78,8 +93,9 @@ def built(build, name):
 
 
 def read_version(build, item, data, version=None):
-    """The verdict on the version that the board or the module reads in an image once it is in place, and that
-    version. The verdict tells whether it is the one given; a kernel's is SAME whenever it names one."""
+    """The verdict on the version that the board or the module reads in an image once it is in place, that version,
+    and the version as the image writes it. The verdict tells whether it is the one given; a kernel's is SAME whenever
+    it names one."""
     # The manifest is read as bytes, and the version goes to the reader as the same bytes.
     given = [] if version is None else [version.encode("latin-1")]
     if b"\0" in b"".join(given):
@@ -88,12 +104,13 @@ def read_version(build, item, data, version=None):
     done = subprocess.run(command, input=data, capture_output=True, check=False)
     if done.returncode not in (SAME, OTHER, NOT_FOUND):
         raise Refusal(f"{command[0]} failed:\n{done.stderr.decode(errors='replace')}")
-    return done.returncode, done.stdout.decode("latin-1").removesuffix("\n")
+    found, _, marked = done.stdout.decode("latin-1").removesuffix("\n").partition("\n")
+    return done.returncode, found, marked or found
 
 
 def check_kernel(kernel, build):
     """A kernel must name its revision, or the installer and the boot ROM take it for another."""
-    verdict, revision = read_version(build, "kernel", kernel.data)
+    verdict, revision, _ = read_version(build, "kernel", kernel.data)
     if verdict == NOT_FOUND:
         raise Refusal(f"{kernel.path}: has no revision mark such as '{REVISION_EXAMPLE}', so it is no kernel")
     if not REVISION.fullmatch(revision):

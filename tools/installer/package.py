@@ -1,6 +1,7 @@
 """Checks a boot-flash package by the rules that the module reads it with. See docs/formats/package.md."""
 
 import gzip
+import io
 import re
 import zlib
 
@@ -12,7 +13,10 @@ DEVELOPMENT_MARK = "(DEVELOPMENT)"
 BLOCK = 512
 NAME_FIELD = slice(0, 100)
 SIZE_FIELD = slice(124, 136)
+MAGIC_FIELD = slice(257, 265)
 LONGEST_LINE = 255
+# The module reads no larger manifest.
+LARGEST_MANIFEST = 1024 * 1024
 LONGEST_COMPRESSED_PATH = 40
 # The package itself lies beside its members, under this name.
 OWN_NAME = "hsp.tar"
@@ -22,40 +26,62 @@ INVISIBLE = "".join(map(chr, range(33))) + "\x7f"
 # Headers that other formats than ustar add, which the module would unpack as files.
 EXTENDED_HEADERS = {b"x": "pax", b"g": "pax", b"L": "GNU", b"K": "GNU"}
 TYPE_FIELD = slice(156, 157)
+OCTAL = re.compile(rb"[0-7]+")
+LARGEST_SIZE = 0xFFFFFFFF
+USTAR_MAGIC = b"ustar\x0000"
+OTHER_FORMATS = {b"ustar  \x00": "GNU"}
+USTAR = "make the package a ustar archive (tar --format=ustar)"
 # The largest image that each item's place takes.
 CAPACITY = {"bootrom": 0x6E0000, "brax": 0xE0000, "eri": 0x800000, "pmcfpga": 16 * 1024 * 1024}
 CAPACITY |= {f"{item}.Z": CAPACITY[item] for item in ("bootrom", "brax", "pmcfpga")}
+# The module programs each region for every item that names it.
+REGION = {item: item.removesuffix(".Z") for item in CAPACITY}
+# A line that the module reads, and passes over.
+COMMENT = "comment"
+
+
+def quoted(name):
+    """A name as it stands, in quotes, but for characters that would break the line or the terminal."""
+    return "'" + "".join(c if c.isprintable() else ascii(c)[1:-1] for c in name) + "'"
 
 
 def key_of(name):
-    """The members are unpacked onto a volume that ignores letter case."""
-    return name.removeprefix("./").lower()
+    """The members are unpacked onto a volume that, like the module, tells apart all but the letters A to Z."""
+    return name.removeprefix("./").encode("latin-1").lower().decode("latin-1")
+
+
+def size_of(field):
+    """As the module reads it: octal digits alone, up to a NUL. None for anything else, which it takes for 0."""
+    digits = field.split(b"\0")[0].strip(INVISIBLE.encode())
+    return int(digits, 8) if OCTAL.fullmatch(digits) and int(digits, 8) <= LARGEST_SIZE else None
 
 
 def read_members(archive):
     members = {}
     position = 0
-    while header := archive[position : position + BLOCK].rstrip(b"\0"):
+    while (header := archive[position : position + BLOCK]).rstrip(b"\0"):
         name = header[NAME_FIELD].split(b"\0")[0].decode("latin-1")
-        try:
-            size = int(header[SIZE_FIELD].strip(b"\0 "), 8)
-        except ValueError:
-            raise Refusal("is not a tar archive") from None
+        size = size_of(header[SIZE_FIELD])
+        if len(header) < BLOCK or (size is None and header[MAGIC_FIELD] not in (USTAR_MAGIC, *OTHER_FORMATS)):
+            raise Refusal("is not a tar archive")
         position += BLOCK
 
         if header[TYPE_FIELD] in EXTENDED_HEADERS:
-            kind = EXTENDED_HEADERS[header[TYPE_FIELD]]
-            ustar = "make the package a ustar archive (tar --format=ustar)"
-            raise Refusal(f"'{name}' is a header of the {kind} format: {ustar}")
+            raise Refusal(f"{quoted(name)} is a header of the {EXTENDED_HEADERS[header[TYPE_FIELD]]} format: {USTAR}")
+        if header[MAGIC_FIELD] != USTAR_MAGIC:
+            raise Refusal(f"{quoted(name)} is in the {OTHER_FORMATS.get(header[MAGIC_FIELD], 'v7')} format: {USTAR}")
+        if size is None:
+            field = quoted(header[SIZE_FIELD].decode("latin-1"))
+            raise Refusal(f"{quoted(name)} has a size of {field}, which the module reads as 0 and would end the unpacking")
         key = key_of(name)
         if size <= 0:
-            raise Refusal(f"'{name}' is empty or no plain file, and would end the unpacking")
+            raise Refusal(f"{quoted(name)} is empty or no plain file, and would end the unpacking")
         if "/" in key or "\\" in key or key in ("", ".", "..", OWN_NAME):
-            raise Refusal(f"'{name}' is not a name for a member: they must lie in the archive's root")
+            raise Refusal(f"{quoted(name)} is not a name for a member: they must lie in the archive's root")
         if key in members:
-            raise Refusal(f"holds '{name}' twice")
+            raise Refusal(f"holds {quoted(name)} twice")
         if position + size > len(archive):
-            raise Refusal(f"'{name}' is cut short")
+            raise Refusal(f"{quoted(name)} is cut short")
         members[key] = archive[position : position + size]
         position += -(-size // BLOCK) * BLOCK
     return members
@@ -70,51 +96,84 @@ def take_pair(rest):
 
 
 def read_items(manifest):
-    """The file and the version that the manifest names for each item."""
+    """The file and the version that the manifest names for each item, but for comments."""
+    if len(manifest) > LARGEST_MANIFEST:
+        raise Refusal(f"the manifest has {len(manifest)} bytes, and the module reads one of at most {LARGEST_MANIFEST}")
     items = {}
     for line in manifest.decode("latin-1").removesuffix("\n").split("\n"):
         item = take_pair(line) if len(line) <= LONGEST_LINE else None
         version = take_pair(item[2]) if item else None
         if not version:
             raise Refusal(f"the manifest's line {line[:80]!r} is not of the form 'item=file, version=text'")
-        items[item[0]] = (item[1], version[1])
+        if item[0] != COMMENT:
+            check_item_name(item[0], items)
+            items[item[0]] = (item[1], version[1])
     return items
 
 
-def expanded(name, content):
+def check_item_name(item, items):
+    """An item that the module does not know is passed over, and one region named by two items is programmed twice.
+    Of one item named twice the module takes the last line alone, which is seldom what was meant."""
+    if item not in REGION:
+        known = ", ".join(f"'{name}'" for name in (*REGION, COMMENT))
+        raise Refusal(f"the manifest's item {ascii(item)} is none that the module knows ({known})")
+    if item in items:
+        raise Refusal(f"the manifest names '{item}' twice, and the module would take only the last line: keep one")
+    for other in items:
+        if REGION[other] == REGION[item]:
+            both = f"both '{other}' and '{item}'"
+            raise Refusal(f"the manifest names {both}, and each would program the region: keep one")
+
+
+def check_expansion(name, members):
+    """The module expands a compressed file beside the others, under its name without ".ZLB"."""
+    target = name.removesuffix(".ZLB")
+    if name == target:
+        return
+    if key_of(target) in ("", ".", ".."):
+        raise Refusal(f"{quoted(name)} would be expanded into {quoted(target)}, which names no file")
+    if key_of(target) in (*members, OWN_NAME):
+        raise Refusal(f"{quoted(name)} would be expanded over {quoted(target)}, which is in /ram already")
+
+
+def expanded(name, content, limit):
+    """The image, of at most `limit` bytes and one more: a small file could expand past any memory."""
     if not name.endswith(".ZLB"):
         return content
-    if len("/ram/" + name) > LONGEST_COMPRESSED_PATH:
-        raise Refusal(f"the name '{name}' is too long for a compressed file")
+    if len("/ram/" + name.removeprefix("./")) > LONGEST_COMPRESSED_PATH:
+        raise Refusal(f"the name {quoted(name)} is too long for a compressed file")
     try:
-        return gzip.decompress(content)
+        with gzip.GzipFile(fileobj=io.BytesIO(content)) as file:
+            return file.read(limit + 1)
     except (OSError, EOFError, zlib.error) as error:
-        raise Refusal(f"'{name}' does not decompress: {error}") from None
+        raise Refusal(f"{quoted(name)} does not decompress: {error}") from None
 
 
 def check_version(build, item, name, image, version):
     """An image that the module would not read as its manifest's version is programmed again at every delivery."""
-    verdict, found = read_version(build, item.removesuffix(".Z"), image, version)
+    verdict, found, marked = read_version(build, REGION[item], image, version)
     again = f"so '{item}' would be programmed again at every delivery"
     if verdict == NOT_FOUND:
-        raise Refusal(f"'{name}' has no version mark that the module finds, {again}")
-    if verdict == OTHER and item == "bootrom" and DEVELOPMENT_MARK in found:
-        raise Refusal(f"'{name}' is a development boot ROM ({ascii(found)}), {again}")
+        raise Refusal(f"{quoted(name)} has no version mark that the module finds, {again}")
+    if verdict == OTHER and REGION[item] == "bootrom" and DEVELOPMENT_MARK in found:
+        raise Refusal(f"{quoted(name)} is a development boot ROM ({ascii(found)}), {again}")
     if verdict == OTHER:
-        raise Refusal(f"'{name}' is marked as version {ascii(found)}, not {ascii(version)} as in the manifest, {again}")
+        read_as = "," if marked == found else f", which the module reads as {ascii(found)},"
+        complaint = f"is marked as version {ascii(marked)}{read_as} not {ascii(version)} as in the manifest, {again}"
+        raise Refusal(f"{quoted(name)} {complaint}")
 
 
 def check_items(members, build):
     if "manifest" not in members:
         raise Refusal("has no member 'manifest'")
     for item, (name, version) in read_items(members["manifest"]).items():
-        if item not in CAPACITY:
-            continue
         if key_of(name) not in members:
-            raise Refusal(f"the manifest names '{name}', which is not in the archive")
-        image = expanded(name, members[key_of(name)])
+            raise Refusal(f"the manifest names {quoted(name)}, which is not in the archive")
+        check_expansion(name, members)
+        image = expanded(name, members[key_of(name)], CAPACITY[item])
         if not 0 < len(image) <= CAPACITY[item]:
-            raise Refusal(f"'{name}' has {len(image)} bytes, and '{item}' takes from 1 to {CAPACITY[item]}")
+            size = f"more than {CAPACITY[item]}" if len(image) > CAPACITY[item] else len(image)
+            raise Refusal(f"{quoted(name)} has {size} bytes, and '{item}' takes from 1 to {CAPACITY[item]}")
         check_version(build, item, name, image, version)
 
 

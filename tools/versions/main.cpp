@@ -4,7 +4,8 @@
 //     firmware-version kernel                  the board-support revision
 //     firmware-version ITEM VERSION            ITEM: bootrom, brax, eri or pmcfpga
 //
-// Prints the version that is read and exits with one of `Verdict`.
+// Prints the version that is read and exits with one of `Verdict`. Where the image writes that version otherwise, a
+// second line gives it as written.
 #include "installer/version_match.h"
 #include "korva8360/flash_regions.h"
 #include "korva8360/version_marks.h"
@@ -40,6 +41,7 @@ struct Item {
     std::string_view name;
     korva::FirmwarePart part;
     std::optional<std::string> (*read)(const std::string& image);
+    std::string (*written)(std::string_view image) = nullptr;
 };
 
 std::optional<std::string> bootromVersion(const std::string& image)
@@ -69,14 +71,16 @@ constexpr Item kItems[] = {
     {"bootrom", korva::FirmwarePart::bootrom, bootromVersion},
     {"brax", korva::FirmwarePart::brax, braxVersion},
     {"eri", korva::FirmwarePart::eri, eriVersion},
-    {"pmcfpga", korva::FirmwarePart::pmcFpga, pmcFpgaVersion},
+    {"pmcfpga", korva::FirmwarePart::pmcFpga, pmcFpgaVersion, host::fpgaVersionMarkIn},
 };
 
-Verdict show(const std::optional<std::string>& version, Verdict found)
+Verdict show(const std::optional<std::string>& version, Verdict found, const std::string& written = {})
 {
     if (!version)
         return kNotFound;
     std::cout << *version << '\n';
+    if (!written.empty() && written != *version)
+        std::cout << written << '\n';
     return found;
 }
 
@@ -98,5 +102,6 @@ int main(int argc, char** argv)
         return show(revision.empty() ? std::nullopt : std::optional(revision), kSame);
     }
     const auto version = item->read(image);
-    return show(version, version && korva::isSameVersion(item->part, *version, argv[2]) ? kSame : kOther);
+    const Verdict verdict = version && korva::isSameVersion(item->part, *version, argv[2]) ? kSame : kOther;
+    return show(version, verdict, item->written ? item->written(image) : std::string());
 }

@@ -21,6 +21,27 @@ std::string versionBehind(std::string_view marker, std::string_view image)
     return std::string(rest.substr(0, rest.find_first_of(std::string_view("\n\0\xFF", 3))));
 }
 
+struct FpgaMark {
+    FpgaVersion version;
+    std::string text; ///< What the numbers were read from.
+};
+
+std::optional<FpgaMark> fpgaMarkIn(std::string_view fpgaImage)
+{
+    const std::string_view marker = os::kFpgaVersionMarker;
+    const std::size_t at = fpgaImage.find(marker);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const std::string digits(fpgaImage.substr(at + marker.size(), kFpgaVersionLength));
+    FpgaMark mark{};
+    int start = 0;
+    int end = 0;
+    if (std::sscanf(digits.c_str(), " %n%3hhu.%3hhu%n", &start, &mark.version.major, &mark.version.minor, &end) != 2)
+        return std::nullopt;
+    mark.text = digits.substr(start, end - start);
+    return mark;
+}
+
 } // namespace
 
 std::string bspRevisionIn(std::string_view kernelImage)
@@ -35,15 +56,14 @@ std::string bootromVersionIn(std::string_view bootFlash)
 
 std::optional<FpgaVersion> fpgaVersionIn(std::string_view fpgaImage)
 {
-    const std::string_view marker = os::kFpgaVersionMarker;
-    const std::size_t at = fpgaImage.find(marker);
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    const std::string digits(fpgaImage.substr(at + marker.size(), kFpgaVersionLength));
-    FpgaVersion version{};
-    if (std::sscanf(digits.c_str(), "%3hhu.%3hhu", &version.major, &version.minor) != 2)
-        return std::nullopt;
-    return version;
+    const auto mark = fpgaMarkIn(fpgaImage);
+    return mark ? std::optional(mark->version) : std::nullopt;
+}
+
+std::string fpgaVersionMarkIn(std::string_view fpgaImage)
+{
+    const auto mark = fpgaMarkIn(fpgaImage);
+    return mark ? mark->text : std::string();
 }
 
 } // namespace host

@@ -27,5 +27,8 @@ std::string bspRevisionIn(std::string_view kernelImage);
 std::string bootromVersionIn(std::string_view bootFlash);
 /// The two numbers behind `os::kFpgaVersionMarker`; nothing when the image has no such mark.
 std::optional<FpgaVersion> fpgaVersionIn(std::string_view fpgaImage);
+/// The text that `fpgaVersionIn` reads its numbers from, as the image writes them: "300.1" where the card, whose
+/// numbers are bytes, gives 44.1. Empty when it finds no version.
+std::string fpgaVersionMarkIn(std::string_view fpgaImage);
 
 } // namespace host
