@@ -13,8 +13,9 @@ def seconds_of(action):
     return time.perf_counter() - start
 
 
-def report(measure, value, reference, reference_value, limit, unit="s"):
-    """Prints one row of the table, and returns whether the ratio is within its limit."""
-    ratio = value / reference_value
+def report(measure, value, reference, reference_value, limit, unit="s", ratio=None):
+    """Prints one row of the table, and returns whether the ratio is within its limit. The ratio is that of the two
+    values unless it is given, such as the median of the ratios of interleaved rounds."""
+    ratio = value / reference_value if ratio is None else ratio
     print(f"| {measure} | {value:.3f} {unit} | {reference} | {reference_value:.3f} {unit} | {ratio:.2f} | {limit:.2f} |")
     return ratio <= limit

@@ -10,7 +10,8 @@ import measure
 import zmodem
 from board import PROMPT, Board
 
-ROUNDS = 3
+# Each round runs both receivers one after the other, so that a change of the machine's load falls on both alike.
+ROUNDS = 7
 
 
 def to_lrzsz(image, directory):
@@ -39,15 +40,21 @@ def main():
         image = Path(name) / "image.bin"
         image.write_bytes(random.Random(1).randbytes(8_000_000))
         board = Board.from_factory(Path(name) / "board").deliver()
+        ours, theirs = [], []
         try:
             console = board.shell()
-            ours = statistics.median(to_board(image, console) for _ in range(ROUNDS))
+            for _ in range(ROUNDS):
+                ours.append(to_board(image, console))
+                theirs.append(to_lrzsz(image, board.directory))
             assert board.path("/ram/IMAGE.BIN").read_bytes() == image.read_bytes()
         finally:
             board.close()
-        theirs = statistics.median(to_lrzsz(image, board.directory) for _ in range(ROUNDS))
         assert (board.directory / "image.bin").read_bytes() == image.read_bytes()
-    return measure.report("receiving 8 MB by ZMODEM", ours, "lrzsz's rz", theirs, 1.5)
+    ratios = [mine / reference for mine, reference in zip(ours, theirs)]
+    print("ZMODEM rounds' ratios:", " ".join(f"{each:.2f}" for each in ratios), file=sys.stderr)
+    ratio = statistics.median(ratios)
+    return measure.report("receiving 8 MB by ZMODEM", statistics.median(ours), "lrzsz's rz", statistics.median(theirs),
+                          1.5, ratio=ratio)
 
 
 sys.exit(0 if main() else 1)

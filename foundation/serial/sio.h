@@ -23,6 +23,12 @@ int sio_write(int descriptor, const void* data, int count);
 /// An `SIO_CN_` command; for an HDLC port, a request of "os/hdlc.h".
 int cntrl(int descriptor, int command, const void* argument = nullptr, void* result = nullptr);
 
+/// Keeps both channels of port N for a caller that uses the port's device "/tyCo/N" itself, so that no `sio_open` takes
+/// the port meanwhile: `IO_ERR_OKAY`, `IO_ERR_INUSE` when either channel is open, `IO_ERR_BADDEV` for no such port.
+int sio_reservePort(int port);
+/// Ends a reservation.
+void sio_releasePort(int port);
+
 /// The descriptor that a COM port's read channel has, open or not; else `IO_ERR_BADDEV`.
 int sio_getfd(const char* name);
 /// The kernel descriptor of a COM port's read channel, -1 when that is closed, -2 for a bad name.

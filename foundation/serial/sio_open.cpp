@@ -35,6 +35,12 @@ bool hasPortNameLength(const char* name)
     return name && std::strlen(name) == kPortNameLength;
 }
 
+/// A COM port's read channel; its write channel is the other side.
+sio_chan& readChannel(int port)
+{
+    return tvxVxSio[2 * port];
+}
+
 sio_chan& hdlcChannel(int port)
 {
     return tvxVxSio[kFirstHdlcChannel + 2 * port];
@@ -142,7 +148,7 @@ int openSerial(const char* name, int flags)
         return refuse(IO_ERR_BADMODE, EINVAL);
     os::errnoSet(0);
 
-    sio_chan& channel = tvxVxSio[2 * port + (mode == os::kWriteOnly ? 1 : 0)];
+    sio_chan& channel = mode == os::kWriteOnly ? readChannel(port).otherSide() : readChannel(port);
     for (std::int64_t waited = 0;; waited += kBusyRetryTicks) {
         // Not held while waiting: the lock is that of all ports.
         if (const HoldingUndisturbed lock(tvxVxSioMutex); !channel.in_use)
@@ -200,6 +206,28 @@ int sio_close(int descriptor)
     os::close(std::exchange(channel->fd, os::kError));
     channel->in_use = false;
     return IO_ERR_OKAY;
+}
+
+int sio_reservePort(int port)
+{
+    if (port < 0 || port >= os::kSerialPorts || !sio_validateChanId(readChannel(port).number()))
+        return IO_ERR_BADDEV;
+    const HoldingUndisturbed lock(tvxVxSioMutex);
+    sio_chan& reading = readChannel(port);
+    sio_chan& writing = reading.otherSide();
+    if (reading.in_use || writing.in_use)
+        return IO_ERR_INUSE;
+    reading.in_use = writing.in_use = true;
+    return IO_ERR_OKAY;
+}
+
+void sio_releasePort(int port)
+{
+    if (port < 0 || port >= os::kSerialPorts)
+        return;
+    const HoldingUndisturbed lock(tvxVxSioMutex);
+    sio_chan& reading = readChannel(port);
+    reading.in_use = reading.otherSide().in_use = false;
 }
 
 int sio_isHdlcOpen(const char* name)

@@ -2,7 +2,9 @@
 
 #include "foundation/support/file_tree.h"
 #include "os/files.h"
+#include "os/kernel.h"
 
+#include <cerrno>
 #include <string>
 
 namespace korva {
@@ -81,12 +83,25 @@ std::optional<Buffer> readFile(const char* path, std::uint32_t limit)
 {
     const File file = File::forReading(path);
     const auto size = file ? file.size() : std::nullopt;
-    if (!size || *size > limit)
+    if (!size)
         return std::nullopt;
+    if (*size > limit) {
+        os::errnoSet(EFBIG);
+        return std::nullopt;
+    }
 
     Buffer content(*size);
-    if (!content || !file.readExactly(content.bytes()))
+    if (!content) {
+        os::errnoSet(ENOMEM);
         return std::nullopt;
+    }
+    // A file that ends early leaves no cause of its own.
+    os::errnoSet(0);
+    if (!file.readExactly(content.bytes())) {
+        if (os::errnoGet() == 0)
+            os::errnoSet(EIO);
+        return std::nullopt;
+    }
     return content;
 }
 

@@ -56,7 +56,7 @@ std::string joinPath(std::string_view directory, std::string_view name);
 /// The text of the caller's error number.
 const char* errorText();
 
-/// Nothing when the file cannot be read whole or holds more than `limit` bytes.
+/// Nothing when the file cannot be read whole or holds more than `limit` bytes (EFBIG), with the cause in errno.
 [[nodiscard]] std::optional<Buffer> readFile(const char* path, std::uint32_t limit);
 /// Replaces a file so that a failure or a power cut leaves either the old content or the new.
 [[nodiscard]] bool replaceFile(const char* path, std::span<const std::uint8_t> content);

@@ -57,6 +57,9 @@ p2vStatus atomic_get_t_and_ticks(Date* date, Time* time, std::uint32_t* millisec
 
 p2vStatus _set_t(Date date, Time time, std::uint32_t milliseconds)
 {
+    // As the kernel refuses a time whose fraction is a second or more.
+    if (milliseconds >= kMillisecondsPerSecond)
+        return p2vStatus::failed;
     const std::int64_t count = Moment{date, time, milliseconds}.epochMilliseconds();
     const os::TimeSpec wanted{count / kMillisecondsPerSecond,
                               static_cast<std::int32_t>(count % kMillisecondsPerSecond * kNanosecondsPerMillisecond)};

@@ -98,13 +98,16 @@ CommandStatus J685_Display_Sysinfo(Arguments arguments)
 {
     if (arguments.size() > 2)
         return kCommandError;
+    const bool withSignature = arguments.size() == 2;
+    if (withSignature && !isSwitch(arguments[1], 'F'))
+        return kInvalidSwitch;
 
     J685_Print("\nKORVA Board Information\n=======================");
     printMemory();
     printRegisters();
     printPmcSioInfo();
     J685_Print("");
-    print_config_signature(arguments.size() == 2 && isSwitch(arguments[1], 'F'));
+    print_config_signature(withSignature);
     J685_Print("");
     return kSuccess;
 }

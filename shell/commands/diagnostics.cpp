@@ -152,7 +152,7 @@ CommandStatus hdlcCommandFunc(Arguments arguments)
         else if (equalsIgnoringCase(argument, "/c"))
             continuous = true;
         else
-            return fail(kShowUsage, "ERROR: Invalid argument:'%s'", argument);
+            return fail(kInvalidSwitch, "ERROR: Invalid argument:'%s'", argument);
     }
     hdlc_test_request request(local || !expansion, expansion || !local);
     request.continuous = continuous;

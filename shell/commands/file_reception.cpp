@@ -31,7 +31,8 @@ CommandStatus RZ(Arguments arguments)
     // counts keys as work. The session goes on with its terminal as it was.
     const int options = os::ioctl(os::kStdIn, os::kFioGetOptions);
     const Finally restored([options] { os::ioctl(os::kStdIn, os::kFioSetOptions, options); });
-    switch (runWorker('R', kWorkerPriority, J685_Zmodem_Download, arguments).failure) {
+    const WorkerResult received = runWorker('R', kWorkerPriority, J685_Zmodem_Download, arguments);
+    switch (received.failure) {
     case WorkerFailure::spawn:
         return fail(kCommandError, "RZ: spawn_p J685_Zmodem_Download failed");
     case WorkerFailure::activation:
@@ -40,7 +41,7 @@ CommandStatus RZ(Arguments arguments)
         break;
     }
     os::puts("");
-    return kSuccess;
+    return received.status;
 }
 
 } // namespace

@@ -8,12 +8,30 @@
 #include "os/show.h"
 #include "shell/commands/handlers.h"
 
+#include <optional>
+#include <string_view>
+
 namespace korva {
 namespace {
 
+/// The system heap's detail levels, one of which may stand right behind the switch's letter.
+constexpr std::string_view kHeapLevels = "012";
+constexpr char kUsualHeapLevel = '1';
+constexpr std::size_t kLevelAt = std::string_view("/v").size();
+
+/// The level that a "/v" word asks for; nothing when the word runs on past it.
+std::optional<char> heapLevel(std::string_view word)
+{
+    if (word.size() == kLevelAt)
+        return kUsualHeapLevel;
+    if (word.size() == kLevelAt + 1 && kHeapLevels.find(word[kLevelAt]) != std::string_view::npos)
+        return word[kLevelAt];
+    return std::nullopt;
+}
+
 CommandStatus showSystemHeap(char level)
 {
-    os::memShow(level >= '0' && level <= '2' ? level - '0' : 1);
+    os::memShow(level - kHeapLevels.front());
     return kSuccess;
 }
 
@@ -48,11 +66,9 @@ CommandStatus qrCommandFunc(Arguments arguments)
 {
     if (arguments.size() != 2)
         return kCommandError;
-    // The system heap's detail level may stand right behind its letter.
-    constexpr std::size_t kLevelAt = std::string_view("/v").size();
-    const std::string_view word = arguments[1];
-    if (J685_Get_Switch(arguments[1]) == 'V' && word.size() <= kLevelAt + 1)
-        return showSystemHeap(word.size() > kLevelAt ? word[kLevelAt] : '\0');
+    if (J685_Get_Switch(arguments[1]) == 'V')
+        if (const auto level = heapLevel(arguments[1]))
+            return showSystemHeap(*level);
     return isSwitch(arguments[1], 'N') ? showNonVolatileHeap() : kInvalidSwitch;
 }
 

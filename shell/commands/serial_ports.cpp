@@ -8,6 +8,8 @@
 #include "shell/session.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace korva {
 namespace {
@@ -28,6 +30,7 @@ constexpr int kRatesPerLine = 8;
 constexpr int kLastPortWithFifo = 15;
 constexpr int kFifoEnabled = 0x01;
 constexpr int kHighestTriggerLevel = 3;
+constexpr int kUsualTriggerLevel = 1;
 
 /// A trigger level's field in the FIFO control byte.
 struct TriggerField {
@@ -68,9 +71,20 @@ CommandStatus showFifo(int fd)
     return kSuccess;
 }
 
+/// The level of a word that is a number and nothing more: read as C reads a number, "x" or "2x" would set a level
+/// that nobody asked for.
+std::optional<int> writtenLevel(std::string_view text)
+{
+    const bool isNumber = parseUnsigned(text.substr(text.starts_with('-') ? 1 : 0)).has_value();
+    return isNumber ? leadingInteger(text) : std::nullopt;
+}
+
 CommandStatus enableFifo(int fd, const TriggerField& field, const char* levelText)
 {
-    const int level = levelText ? leadingInteger(levelText).value_or(0) : 1;
+    const std::optional<int> written = levelText ? writtenLevel(levelText) : kUsualTriggerLevel;
+    if (!written)
+        return kCommandError;
+    const int level = *written;
     if (level < 0 || level > kHighestTriggerLevel)
         return fail(field.refusal, "ERROR: %s trigger level (%d) must be 0, 1, 2, or 3", field.name, level);
     const int others = fifoControl(fd) & ~(kHighestTriggerLevel * field.lowestBit);

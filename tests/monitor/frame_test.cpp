@@ -8,18 +8,17 @@
 namespace korva::test {
 namespace {
 
-TEST(MonitorFrame, ProtectedNamesAreComparedExactlyBehindThePartitionPrefix)
+TEST(MonitorFrame, ProtectedNamesAreJudgedByTheirOwnForm)
 {
+    // A load may switch between the kinds of configuration under processes that keep their names.
+    for (const int single : {1, 0}) {
+        cfg_IsSingleNode = single;
+        for (const char* name : {"ROOT", "MON ", "Q962-P-00", "{1}ROOT", "{5}Q983", "{*}R983", "{?}WDOG"})
+            EXPECT_EQ(J685_Is_Protected(name), 1) << name << " " << single;
+        for (const char* name : {"root", "MON", "{1}MON", "{x}ROOT", "{1}", "1}ROOT", "R", ""})
+            EXPECT_EQ(J685_Is_Protected(name), 0) << name << " " << single;
+    }
     cfg_IsSingleNode = 1;
-    for (const char* name : {"ROOT", "MON ", "Q962-P-00"})
-        EXPECT_EQ(J685_Is_Protected(name), 1) << name;
-    for (const char* name : {"root", "MON", "{1}ROOT", ""})
-        EXPECT_EQ(J685_Is_Protected(name), 0) << name;
-
-    cfg_IsSingleNode = 0;
-    EXPECT_EQ(J685_Is_Protected("{1}ROOT"), 1);
-    EXPECT_EQ(J685_Is_Protected("ROOT"), 0);
-    EXPECT_EQ(J685_Is_Protected("R"), 0);
 }
 
 TEST(MonitorFrame, ReadlineCutsAtTheLineEndAndPassesOtherResultsOn)

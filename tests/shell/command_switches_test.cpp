@@ -35,5 +35,28 @@ TEST(Switches, AWordThatGoesOnPastTheLetterIsTheUsageErrorAndChangesNothing)
     EXPECT_THAT(runCommand("bbaud").output, StartsWith("Current baud rate: 19200\n"));
 }
 
+TEST(Switches, AValueRightBehindTheLetterIsWholeOrTheUsageError)
+{
+    const Board board;
+    loadConfiguration();
+    const auto listing = HasSubstr("status      bytes   blocks  avg block");
+    expectDialogue({
+        {"qr /v", listing},
+        {"qr /V0", listing},
+        {"qr /v2", listing},
+        invalidSwitch("qr /v3"),
+        invalidSwitch("qr /vx"),
+        invalidSwitch("qr /v/"),
+        invalidSwitch("qr /v12"),
+        invalidSwitch("qr /nx"),
+        {"si /F", HasSubstr("KORVA Board Information")},
+        invalidSwitch("si /fx"),
+        invalidSwitch("si /f/x"),
+        invalidSwitch("si f"),
+        {"hdlc /lx", StartsWith("ERROR: Invalid argument:'/lx'\nInvalid switch!\nUsage: hdlc"), 1},
+        {"hdlc /l /ee", StartsWith("ERROR: Invalid argument:'/ee'\nInvalid switch!\nUsage: hdlc"), 1},
+    });
+}
+
 } // namespace
 } // namespace korva::test

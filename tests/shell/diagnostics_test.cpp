@@ -182,13 +182,14 @@ TEST_F(Diagnostics, TheHdlcTestNeedsItsCablesInEverySession)
     fitHdlcCable(1);
     for (const SessionKind kind : {SessionKind::console, SessionKind::ssh}) {
         ShellSession session(AccessLevel::readWrite, kind);
-        expectDialogue(session, {
-                                    {"hdlc", AllOf(StartsWith("Testing Local HDLC ports and Expansion HDLC ports\n"),
-                                                   EndsWith("Test Cycle: 100\n\n     Local HDLC: ERROR: No data "
-                                                            "received on port\n Expansion HDLC: - Test Pass!\n\n"))},
-                                    {"hdlc /E", Not(HasSubstr("Local"))},
-                                    {"hdlc /ll", StartsWith("ERROR: Invalid argument:'/ll'\nUsage: ")},
-                                });
+        expectDialogue(session,
+                       {
+                           {"hdlc", AllOf(StartsWith("Testing Local HDLC ports and Expansion HDLC ports\n"),
+                                          EndsWith("Test Cycle: 100\n\n     Local HDLC: ERROR: No data "
+                                                   "received on port\n Expansion HDLC: - Test Pass!\n\n"))},
+                           {"hdlc /E", Not(HasSubstr("Local"))},
+                           {"hdlc /ll", StartsWith("ERROR: Invalid argument:'/ll'\nInvalid switch!\nUsage: "), 1},
+                       });
     }
     sio_open("HDL1", kSioReadWrite);
     expectDialogue({{"hdlc", StartsWith("ERROR: Could not open: Local 'HDL1' err:-1 ("), 20}});
@@ -335,6 +336,10 @@ TEST_F(Diagnostics, ThePortCommandsShowAndChangeTheSettings)
                        {"fifo com1 /t", EndsWith("$d1\n")},
                        {"fifo com1 /d", EndsWith("$d0\n")},
                        {"fifo com1 /e 4", HasSubstr("RX trigger level (4)"), 4},
+                       {"fifo com1 /e -1", HasSubstr("RX trigger level (-1)"), 4},
+                       malformed("fifo com1 /e x"),
+                       malformed("fifo com1 /t 2x"),
+                       {"fifo com1 /f", EndsWith("$d0\n")},
                        {"fifo com1 /c", HasSubstr("Reset counters for 'COM1'")},
                        {"fifo com1 /c", HasSubstr("(deltaC:13 deltaT:")},
                        malformed("fifo com1 /d x"),

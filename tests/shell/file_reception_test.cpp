@@ -1,7 +1,9 @@
+#include "foundation/serial/sio.h"
 #include "tests/support/board.h"
 #include "tests/support/configuration.h"
 #include "tests/support/kernel.h"
 #include "tests/support/shell.h"
+#include "tests/support/terminal.h"
 
 #include <gmock/gmock.h>
 
@@ -28,6 +30,11 @@ constexpr auto kFromTheStart = "**\x18"
                                "B0900000000a87c\r\n\x11"sv;
 
 constexpr auto kCancel = "\x18\x18\x18\x18\x18"sv;
+
+// The values that rz shows: the low byte of its own outcomes.
+constexpr int kSwitchRefused = 8;
+constexpr int kPortUnavailable = 9;
+constexpr int kFailed = 10;
 /// The byte "y", ended by ZCRCG: more follows without an acknowledgement.
 constexpr auto kStreamedByte = "y\x18iON"sv;
 
@@ -44,6 +51,15 @@ struct FileReception : ::testing::Test {
         session.terminal().expect(kFromTheStart);
         session.terminal().type(kData);
     }
+
+    /// After the receiver has cancelled the transfer of "a".
+    static void expectNotKept(test::ShellSession& session)
+    {
+        session.terminal().expect(std::string(10, '\x18'));
+        const test::Reply reply = session.finish();
+        EXPECT_THAT(reply.output, HasSubstr("ERROR: The ZMODEM transfer failed; /ram/A was not kept."));
+        EXPECT_EQ(reply.value, kFailed);
+    }
 };
 
 TEST_F(FileReception, BadSwitchesStartNothing)
@@ -51,9 +67,38 @@ TEST_F(FileReception, BadSwitchesStartNothing)
     test::ShellSession session;
     EXPECT_EQ(session.run("rz /v3 /x").value, 1);
     EXPECT_EQ(session.run("rz /v1 /v1 /v1 /v1 /v1 /v1").value, 24);
-    for (const char* line : {"rz /m1999", "rz /c501", "rz /v"})
-        EXPECT_THAT(session.run(line).output, HasSubstr("ERROR: Invalid command\nrz: Download")) << line;
-    EXPECT_THAT(session.run("rz /t99").output, HasSubstr("RZ: dev /tyCo/99 open fails"));
+    // A switch is its letter and its number, whole, and each is given once.
+    for (const char* line : {"rz /m1999", "rz /c501", "rz /v", "rz /v1x", "rz /v1/m2000", "rz /m2000x", "rz /c50/w3",
+                             "rz /t1x", "rz /w-1", "rz /v+1", "rz /v1 /v2", "rz /t1 /t2"}) {
+        const test::Reply reply = session.run(line);
+        EXPECT_THAT(reply.output, HasSubstr("ERROR: Invalid command\nrz: Download")) << line;
+        EXPECT_EQ(reply.value, kSwitchRefused) << line;
+    }
+    const test::Reply reply = session.run("rz /t99");
+    EXPECT_THAT(reply.output, HasSubstr("RZ: dev /tyCo/99 open fails"));
+    EXPECT_EQ(reply.value, kPortUnavailable);
+}
+
+TEST_F(FileReception, APortThatTheDriverHasOpenOrTheConsoleIsRefusedAndKeptWhileItReceives)
+{
+    const test::Peer farEnd(2);
+    test::ShellSession session;
+    const int held = sio_open("COM2", kSioReadWrite);
+    ASSERT_GE(held, 0);
+    for (const char* line : {"rz /t2", "rz /t0"}) {
+        const test::Reply reply = session.run(line);
+        EXPECT_THAT(reply.output, HasSubstr(" is in use by the menus or a session - nothing received\n")) << line;
+        EXPECT_EQ(reply.value, kPortUnavailable) << line;
+    }
+    ASSERT_EQ(sio_close(held), 0);
+
+    session.start("rz /t2");
+    session.terminal().expect("to cancel)\r\n");
+    EXPECT_EQ(sio_open("COM2", kSioReadWrite), IO_ERR_INUSE);
+    EXPECT_EQ(session.finish().value, 0);
+    const int reopened = sio_open("COM2", kSioReadWrite);
+    EXPECT_GE(reopened, 0);
+    sio_close(reopened);
 }
 
 TEST_F(FileReception, NobodySendsAndThePromptReturnsAfterTwentySeconds)
@@ -85,7 +130,7 @@ TEST_F(FileReception, ASenderThatAskedBeforeTheFirstZrinitIsAnsweredOnce)
         session.terminal().type(kOffer);
         EXPECT_EQ(session.terminal().expect(kFromTheStart), kFromTheStart);
         session.terminal().type(kCancel);
-        EXPECT_EQ(session.finish().value, 0);
+        EXPECT_EQ(session.finish().value, kFailed);
     }
 }
 
@@ -96,7 +141,7 @@ TEST_F(FileReception, AfterAnyRzCtrlCStopsACommandAndKeysHoldAutoLogoutOff)
         [](test::ShellSession& session) {
             offerFile(session);
             session.terminal().type(kCancel);
-            EXPECT_EQ(session.finish().value, 0);
+            EXPECT_EQ(session.finish().value, kFailed);
         },
     };
     for (const auto& transfer : transfers) {
@@ -125,7 +170,23 @@ TEST_F(FileReception, EachStreamedSubpacketIsFollowedByAnXon)
         EXPECT_EQ(session.terminal().expect("\x11", 10), "\x11") << subpacket;
     }
     session.terminal().type(kCancel);
-    EXPECT_EQ(session.finish().value, 0);
+    EXPECT_EQ(session.finish().value, kFailed);
+}
+
+/// The ten names that a part may take are there already: the user's files stay, and the log names the file.
+TEST_F(FileReception, AFileWithoutAFreeNameForItsPartIsRefusedAndLogged)
+{
+    test::putFile("/ram/A.PART", "someone's own");
+    for (int other = 1; other <= 9; ++other)
+        test::putFile("/ram/A." + std::to_string(other) + ".PART", "someone's own");
+    const auto before = test::filesBelow("/ram");
+    test::ShellSession session;
+    session.start("rz");
+    session.terminal().expect(kReady);
+    session.terminal().type(kOffer);
+    expectNotKept(session);
+    EXPECT_EQ(test::filesBelow("/ram"), before);
+    EXPECT_THAT(session.run("el").output, HasSubstr("ZModem: No name is free for a part of /ram/A"));
 }
 
 TEST_F(FileReception, ATransferThatBreaksOffIsCancelledAndLogged)
@@ -136,11 +197,18 @@ TEST_F(FileReception, ATransferThatBreaksOffIsCancelledAndLogged)
         {std::string(1026, 'x'), "ZModem: Data packet too long"},
     };
     for (const auto& [ending, logged] : endings) {
+        // An earlier file of the name stays as it was, as does a file named as the part would be, and the part that
+        // came is not kept under any name.
+        test::putFile("/ram/A", "earlier");
+        test::putFile("/ram/A.PART", "someone's own");
+        const auto before = test::filesBelow("/ram");
         test::ShellSession session;
         offerFile(session);
         session.terminal().type(ending);
-        session.terminal().expect(std::string(10, '\x18'));
-        EXPECT_EQ(session.finish().value, 0);
+        expectNotKept(session);
+        EXPECT_EQ(test::filesBelow("/ram"), before);
+        EXPECT_EQ(test::fileContent("/ram/A"), "earlier");
+        EXPECT_EQ(test::fileContent("/ram/A.PART"), "someone's own");
         const std::string log = session.run("el").output;
         EXPECT_THAT(log, HasSubstr(logged));
         EXPECT_THAT(log, HasSubstr("ZModem: Download failed"));

@@ -203,7 +203,7 @@ TEST(SystemInformation, DescribesTheBoardAndTheConfiguration)
     EXPECT_GT(runCommand("si /f").output.size(), reply.output.size());
 
     loadConfiguration("partitions 2");
-    expectDialogue({{"si /x", HasSubstr("Multi-Partition KORVA: 2 Partitions\n    Config Name: ")}});
+    expectDialogue({{"si", HasSubstr("Multi-Partition KORVA: 2 Partitions\n    Config Name: ")}});
 }
 
 TEST(SystemInformation, ALongTextWithoutBlanksIsSplitAtAFixedColumn)

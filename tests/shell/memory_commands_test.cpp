@@ -249,7 +249,8 @@ TEST(MemoryUsage, ListsBothHeaps)
     loadConfiguration();
     expectDialogue({
         {"qr /n", ContainsRegex("^Address = 5001.*Free\n\nFree memory:[0-9]+ bytes in 1 blocks. Used memory:")},
-        {"qr /V7", HasSubstr("Largest free block")},
+        {"qr /V1", HasSubstr("Largest free block")},
+        invalidSwitch("qr /V7"),
         {"qr /v0", Not(HasSubstr("Largest free block"))},
         invalidSwitch("qr n"),
         {"f /l 50010000 50010004 50414e49", ""},

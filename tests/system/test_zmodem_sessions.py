@@ -27,3 +27,14 @@ def test_a_second_rz_is_refused_while_the_first_one_receives(ssh, tmp_path):
     assert received(ssh.board) == {"IMAGE.BIN": IMAGE}
     assert zmodem.send(ssh.console, image) == 0
     assert ssh.console.command("ac").value == 2
+
+
+def test_rz_refuses_a_port_that_the_menus_serve_and_they_go_on_serving_it(ssh):
+    ssh.power_on()
+    on_site = serial_menus(ssh.board)
+    refused = ssh.console.command("rz /v1 /t1")
+    assert "RZ: dev /tyCo/1 is in use by the menus or a session - nothing received" in refused.output
+    assert "You have 20 seconds" not in refused.output
+    assert refused.value == 9
+    assert "ZModem" not in ssh.console.command("el").output
+    on_site.log_in()

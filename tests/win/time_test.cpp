@@ -78,8 +78,18 @@ TEST_F(WinClock, RefusesWhatTheCalendarOrTheClockLacks)
     EXPECT_EQ(set_t({2023, 2, 29}, {}, 0), 1);
     EXPECT_EQ(set_t({10000, 1, 1}, {}, 0), 1);
     EXPECT_EQ(set_t({2024, 1, 1}, {0, 0, 0, 60}, 0), 2);
+    // Milliseconds are a fraction of a second, not a carry into it, at task and at interrupt level alike.
+    for (const std::uint32_t milliseconds : {1000U, 5000U, 70'000U, 0xFFFFFFFFU})
+        EXPECT_EQ(set_t({2024, 1, 1}, {0, 1, 2, 3}, milliseconds), 2) << milliseconds;
+    static int fromInterrupt = 0;
+    const os::Routine setTooFine = [](void*) { fromInterrupt = set_t({2024, 1, 1}, {0, 1, 2, 3}, 1000); };
+    os::wdStart(os::wdCreate(), 1, setTooFine, nullptr);
+    pause_p(10);
+    EXPECT_EQ(fromInterrupt, 2);
+    EXPECT_EQ(_set_t({2024, 1, 1}, {0, 1, 2, 3}, 1000), p2vStatus::failed);
     EXPECT_EQ(set_t({1969, 1, 1}, {}, 0), win::kClockNotSet);
     EXPECT_THAT(client.takeHeard(), IsEmpty());
+    EXPECT_EQ(currentMoment().date, (Date{2024, 2, 28}));
     EXPECT_EQ(set_t({9999, 12, 31}, {0, 23, 59, 59}, 0), 0);
     EXPECT_EQ(currentMoment().date, (Date{9999, 12, 31}));
 }

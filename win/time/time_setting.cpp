@@ -19,6 +19,7 @@ namespace {
 constexpr int kFirstYear = 1970; ///< Of the kernel's clock.
 constexpr int kLastYear = 9999;
 constexpr int kLastHour = 23;
+constexpr std::uint32_t kLastMillisecond = 999;
 
 constexpr std::int32_t kSecond = 1000;
 constexpr std::int32_t kMinute = 60 * kSecond;
@@ -177,7 +178,7 @@ int set_t(Date date, Time time, std::uint32_t milliseconds)
     const auto stamp = interrupt ? static_cast<std::uint32_t>(isr_korvaTickGetUsec() / 1000) : rtc_counter();
     if (date.year > kLastYear || !date.valid())
         return kBadDate;
-    if (!time.valid())
+    if (!time.valid() || milliseconds > kLastMillisecond)
         return kBadTime;
     if (date.year < kFirstYear)
         return kClockNotSet;

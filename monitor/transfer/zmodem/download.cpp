@@ -1,4 +1,5 @@
 // The receiver as a command: its switches, and the port's settings before and after.
+#include "foundation/serial/sio.h"
 #include "foundation/support/file.h"
 #include "foundation/support/guards.h"
 #include "foundation/support/text.h"
@@ -23,6 +24,7 @@ using namespace zmodem;
 constexpr int kSettleTicks = 100;
 constexpr int kUsagePauseTicks = 250;
 constexpr int kSecondsToBegin = 20;
+constexpr std::uint32_t kConsolePort = 0;
 
 struct Options {
     std::uint32_t verbose = 0;
@@ -55,19 +57,21 @@ bool takeSwitch(int letter, std::uint32_t value, Options& options)
     return true;
 }
 
+/// A switch is its letter and, but for /r, a number right behind it, each at most once.
 std::optional<Options> parseSwitches(Arguments switches)
 {
     Options options;
+    std::string seen;
     for (const char* argument : switches) {
         const int letter = argument ? J685_Get_Switch(argument) : kNotASwitch;
         if (letter == kNotASwitch)
             continue;
         if (letter == 'R')
             os::puts("crash recovery not supported");
-        const std::string_view rest = letter != 0 ? argument + 2 : "";
-        const auto value = parseUnsigned(rest.substr(0, rest.find_first_not_of("0123456789")));
-        if (!value || !takeSwitch(letter, *value, options))
+        const auto value = letter != 0 ? parseUnsigned(argument + 2) : std::nullopt;
+        if (!value || seen.find(static_cast<char>(letter)) != std::string::npos || !takeSwitch(letter, *value, options))
             return std::nullopt;
+        seen += static_cast<char>(letter);
         options.local = true;
     }
     return options;
@@ -145,12 +149,41 @@ void awaitSilence(PortReader& port)
 /// The receiver's ring and the port's hooks serve one transfer at a time, whichever session or port asks.
 bool transferring = false;
 
-void transfer(int fd, const Options& options)
+/// What the transfer left to tell the person at the terminal, once that is theirs again.
+struct Ending {
+    CommandStatus status;
+    std::string unfinished;
+};
+
+Ending receive(int fd, const Options& options)
+{
+    const TransparentPort transparent(fd, !options.port, options.local);
+    PortReader port(fd);
+    if (!port) {
+        os::puts("RZ: unable to spawn read thread");
+        return {kRzNoReadThread};
+    }
+    if (options.local && !port.await(kSecondsToBegin * os::sysClkRateGet()))
+        return {kSuccess};
+
+    ReceiverLink link(fd, port, options.verbose != 0);
+    const Reception reception = receiveFiles(link);
+    if (reception.outcome == Outcome::interrupted)
+        return {kSuccess};
+    _kernel_error_log(reception.outcome == Outcome::done ? "ZModem: Download done" : kDownloadFailed);
+    if (reception.outcome == Outcome::failed)
+        link.J697_Zmodem_Putstr(kCancelString);
+    awaitSilence(port);
+    os::ioctl(fd, os::kFioRflush);
+    return {reception.outcome == Outcome::done ? kSuccess : kRzTransferFailed, reception.unfinished};
+}
+
+CommandStatus transfer(int fd, const Options& options)
 {
     // One task runs at a time, so nothing comes between the test and the claim.
     if (std::exchange(transferring, true)) {
         os::puts("RZ: another ZMODEM transfer is under way - try again once it has ended");
-        return;
+        return kRzBusy;
     }
     const Finally released([] { transferring = false; });
 
@@ -163,24 +196,35 @@ void transfer(int fd, const Options& options)
         os::taskDelay(kSettleTicks);
     }
 
-    const TransparentPort transparent(fd, !options.port, options.local);
-    PortReader port(fd);
-    if (!port) {
-        os::puts("RZ: unable to spawn read thread");
-        return;
-    }
-    if (options.local && !port.await(kSecondsToBegin * os::sysClkRateGet()))
-        return;
+    const Ending ending = receive(fd, options);
+    if (ending.status == kRzTransferFailed && ending.unfinished.empty())
+        os::puts("ERROR: The ZMODEM transfer failed. Files that had come whole are kept; "
+                 "the error log (el) tells why.");
+    else if (ending.status == kRzTransferFailed)
+        os::printf("ERROR: The ZMODEM transfer failed; /ram/%s was not kept. The error log (el) tells why.\n",
+                   ending.unfinished.c_str());
+    return ending.status;
+}
 
-    ReceiverLink link(fd, port, options.verbose != 0);
-    const Outcome outcome = receiveFiles(link);
-    if (outcome == Outcome::interrupted)
-        return;
-    _kernel_error_log(outcome == Outcome::done ? "ZModem: Download done" : kDownloadFailed);
-    if (outcome == Outcome::failed)
-        link.J697_Zmodem_Putstr(kCancelString);
-    awaitSilence(port);
-    os::ioctl(fd, os::kFioRflush);
+/// The port's device, for as long as the transfer has it. The console always belongs to its session.
+CommandStatus transferOnPort(std::uint32_t number, const Options& options)
+{
+    const std::string device = formatted("/tyCo/%u", number);
+    const int reserved = number == kConsolePort ? IO_ERR_INUSE : sio_reservePort(static_cast<int>(number));
+    if (reserved == IO_ERR_INUSE) {
+        os::printf("RZ: dev %s is in use by the menus or a session - nothing received\n", device.c_str());
+        return kRzPortUnavailable;
+    }
+    const Finally released([&] {
+        if (reserved == IO_ERR_OKAY)
+            sio_releasePort(static_cast<int>(number));
+    });
+    const File port(device.c_str(), os::kReadWrite);
+    if (!port) {
+        os::printf("RZ: dev %s open fails\n", device.c_str());
+        return kRzPortUnavailable;
+    }
+    return transfer(port.fd(), options);
 }
 
 } // namespace
@@ -190,16 +234,11 @@ CommandStatus J685_Zmodem_Download(Arguments arguments)
     const auto options = parseSwitches(arguments.subspan(1));
     if (!options) {
         printUsage();
-    } else if (!options->port) {
-        transfer(os::ioTaskStdGet(os::TaskId::none, os::kStdIn), *options);
-    } else {
-        const std::string device = formatted("/tyCo/%u", *options->port);
-        if (const File port(device.c_str(), os::kReadWrite); port)
-            transfer(port.fd(), *options);
-        else
-            os::printf("RZ: dev %s open fails\n", device.c_str());
+        return kRzSwitchRefused;
     }
-    return kSuccess;
+    if (options->port)
+        return transferOnPort(*options->port, *options);
+    return transfer(os::ioTaskStdGet(os::TaskId::none, os::kStdIn), *options);
 }
 
 } // namespace korva

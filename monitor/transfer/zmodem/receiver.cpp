@@ -5,7 +5,9 @@
 #include "foundation/system/error_log.h"
 #include "monitor/transfer/decompression.h"
 #include "monitor/transfer/zmodem/receiver_link.h"
+#include "os/files.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,28 +24,49 @@ constexpr std::uint32_t kUnknownLength = 2'000'000'000;
 constexpr const char* kPersistentError = "ZModem: Persistent CRC or other ERROR";
 /// Subpackets are gathered into writes of this size: on the ram disk a write costs far more than its bytes.
 constexpr std::size_t kWriteSize = 64 * 1024;
+constexpr const char* kDirectory = "/ram/";
+/// The longest name that an entry of the RAM disk takes.
+constexpr std::size_t kLongestName = 255;
+/// Of a file while it is received.
+constexpr const char* kPartialEnding = ".PART";
+/// How many names a part may take, NAME.PART and NAME.1.PART to NAME.9.PART, before the file is refused.
+constexpr int kPartialNames = 10;
 
 std::string_view asText(std::span<const std::uint8_t> bytes)
 {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+/// A name for a file while it is received that no file has: a file of the user's, or one that came earlier in the same
+/// transfer, may be called NAME.PART already. A name too long to take the ending is cut short to make room for it.
+/// Nothing when every name is taken.
+std::optional<std::string> partialPath(std::string_view name)
+{
+    for (int other = 0; other < kPartialNames; ++other) {
+        const std::string ending = other == 0 ? kPartialEnding : formatted(".%d%s", other, kPartialEnding);
+        std::string partial = kDirectory + std::string(name.substr(0, kLongestName - ending.size())) + ending;
+        if (!fileExists(partial.c_str()))
+            return partial;
+    }
+    return std::nullopt;
+}
+
 class Receiver {
 public:
     explicit Receiver(ReceiverLink& link) : link_(link) {}
 
-    Outcome J697_Zmodem_Rxfiles()
+    Reception J697_Zmodem_Rxfiles()
     {
         int next = J697_Zmodem_Tryz();
         if (next == kInterrupted)
-            return Outcome::interrupted;
+            return {Outcome::interrupted};
         while (next == ZFILE && J697_Zmodem_Rxfile())
             next = J697_Zmodem_Tryz();
-        return next == ZCOMPL ? Outcome::done : Outcome::failed;
+        return {next == ZCOMPL ? Outcome::done : Outcome::failed, unfinished_};
     }
 
 private:
-    enum class Step { askForData, awaitHeader, fileDone, failed };
+    enum class Step { askForData, awaitHeader, fileDone, skipped, failed };
 
     /// ZFILE with its information in the link's data, ZCOMPL, `kInterrupted` or `kError`.
     int J697_Zmodem_Tryz()
@@ -133,25 +156,58 @@ private:
         return !name_.empty() && name_ != "." && name_ != "..";
     }
 
+    /// Opens the file under a name of its own. False, with the cause in the log, when it cannot be created.
+    bool beginPart(const std::string& path)
+    {
+        file_ = File();
+        const std::optional<std::string> partial = partialPath(name_);
+        partial_ = partial.value_or("");
+        if (!partial) {
+            _kernel_error_log_fmt("ZModem: No name is free for a part of %s", path.c_str());
+            return false;
+        }
+        file_ = File::forWriting(partial_.c_str());
+        if (!file_)
+            _kernel_error_log_fmt("ZModem: Cannot create %s: %s", partial_.c_str(), errorText());
+        return static_cast<bool>(file_);
+    }
+
+    /// Gives the whole file its own name. False, with the cause in the log, when it cannot have it.
+    bool keepPart(const std::string& path) const
+    {
+        if (os::rename(partial_.c_str(), path.c_str()) == os::kOk)
+            return true;
+        _kernel_error_log_fmt("ZModem: Cannot rename %s to %s: %s", partial_.c_str(), path.c_str(), errorText());
+        return false;
+    }
+
     /// False ends the whole transfer.
     bool J697_Zmodem_Rxfile()
     {
         if (!J697_Zmodem_Processhdr())
             return false;
-        file_ = File::forWriting(("/ram/" + name_).c_str());
+        const std::string path = kDirectory + name_;
+        const bool begun = beginPart(path);
         unwritten_.clear();
         unwritten_.reserve(kWriteSize + kLongestSubpacket + 1);
         received_ = 0;
         errorsLeft_ = kErrorBudget;
 
-        Step step = file_ ? Step::askForData : Step::failed;
+        Step step = begun ? Step::askForData : Step::failed;
         while (step == Step::askForData || step == Step::awaitHeader) {
             if (step == Step::askForData)
                 link_.J697_Zmodem_Sxhexhdr(ZRPOS, Header::at(received_));
             step = actOnHeader();
         }
         const bool written = writeGathered();
-        return file_.close() && written && step == Step::fileDone;
+        if (file_.close() && written && step == Step::fileDone && keepPart(path))
+            return true;
+        if (begun)
+            os::unlink(partial_.c_str());
+        if (step == Step::skipped)
+            return true;
+        unfinished_ = name_;
+        return false;
     }
 
     Step actOnHeader()
@@ -168,7 +224,7 @@ private:
             return Step::askForData;
         case ZSKIP:
             _kernel_error_log("ZModem: Sender SKIPPED file");
-            return Step::fileDone;
+            return Step::skipped;
         case ZNAK:
             return recover("ZModem: Received ZNAK", false);
         case ZCAN:
@@ -210,12 +266,12 @@ private:
         return unwritten_.size() < kWriteSize || writeGathered();
     }
 
-    /// Also when the transfer fails, so that the file keeps all that came whole.
     bool writeGathered()
     {
         const bool written = !file_ || file_.write(unwritten_);
         unwritten_.clear();
         if (!written) {
+            _kernel_error_log_fmt("ZModem: Writing %s failed: %s", partial_.c_str(), errorText());
             os::printf("ZPS: file %s write failed\n", name_.c_str());
             _kernel_error_log(kDownloadFailed);
         }
@@ -248,6 +304,8 @@ private:
     std::string attention_;
     std::uint8_t conversion_ = 0;
     std::string name_;
+    std::string partial_;
+    std::string unfinished_;
     File file_;
     std::vector<std::uint8_t> unwritten_;
     std::uint32_t received_ = 0;
@@ -256,7 +314,7 @@ private:
 
 } // namespace
 
-Outcome receiveFiles(ReceiverLink& link)
+Reception receiveFiles(ReceiverLink& link)
 {
     return Receiver(link).J697_Zmodem_Rxfiles();
 }

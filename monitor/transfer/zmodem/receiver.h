@@ -3,11 +3,21 @@
 
 #include "foundation/system/command_status.h"
 
+#include <string>
+
 namespace korva {
 
-/// The body of "rz", for a process whose standard input is the session's terminal. Gives 0 whatever happens: since
-/// the terminal carries the transfer, the outcome goes to the kernel error log.
+/// The body of "rz", for a process whose standard input is the session's terminal. The protocol's steps go to the
+/// kernel error log, since the terminal carries the transfer; a failure is told on the terminal too, once it is free
+/// again. Gives 0 when every file came whole, or when no transfer began (none came within the time, or Ctrl-C).
 CommandStatus J685_Zmodem_Download(Arguments arguments);
+
+/// Outcomes of "rz" of its own, beside the usage errors of its switches.
+constexpr CommandStatus kRzSwitchRefused = 520;   ///< The usage was shown.
+constexpr CommandStatus kRzPortUnavailable = 521; ///< The /t port could not be opened, or someone else holds it.
+constexpr CommandStatus kRzTransferFailed = 522;  ///< The file being received was removed.
+constexpr CommandStatus kRzNoReadThread = 523;
+constexpr CommandStatus kRzBusy = 524; ///< Another transfer holds the receiver.
 
 namespace zmodem {
 
@@ -15,8 +25,16 @@ class ReceiverLink;
 
 enum class Outcome { done, failed, interrupted };
 
-/// The protocol's side of it, from the first ZRINIT to ZFIN.
-Outcome receiveFiles(ReceiverLink& link);
+struct Reception {
+    Outcome outcome;
+    /// The name of the file that a failure cut short, if one had begun.
+    std::string unfinished;
+};
+
+/// The protocol's side of it, from the first ZRINIT to ZFIN. A file is received under a name of its own and takes its
+/// real name only once it has come whole, so that a failure leaves no file that looks whole, and an earlier file of
+/// that name as it was.
+Reception receiveFiles(ReceiverLink& link);
 
 } // namespace zmodem
 } // namespace korva

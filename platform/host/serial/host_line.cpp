@@ -15,15 +15,26 @@ bool wouldBlock()
     return errno == EAGAIN || errno == EINTR;
 }
 
+/// XON and XOFF, such as a receiver sends after each streamed subpacket: the far end answers none of them.
+bool onlyFlowControl(std::string_view bytes)
+{
+    return bytes.find_first_not_of("\x11\x13") == std::string_view::npos;
+}
+
 } // namespace
 
 std::size_t HostLine::send(std::string_view bytes)
 {
     // As a UART's transmitter, the line takes what the port queued when the board next serves its devices: characters
-    // written one at a time leave together, not as a host write each.
+    // written one at a time leave together, not as a host write each. Flow control alone waits for the next tick, 11
+    // character times at 115,200 baud: nobody waits on it, and a run of it then leaves in one write.
     if (!serving_) {
-        outputWanted_ = true;
-        updateWatches();
+        if (!onlyFlowControl(bytes)) {
+            outputWanted_ = true;
+            updateWatches();
+        } else if (!outputWanted_ && !nextTick_.running()) {
+            nextTick_.start(1, [this] { handOverNow(); });
+        }
         return 0;
     }
     const ssize_t written = ::write(outputFd_, bytes.data(), bytes.size());
@@ -38,6 +49,20 @@ void HostLine::transmitNow()
     const bool nested = std::exchange(serving_, true);
     port_.transmit();
     serving_ = nested;
+}
+
+void HostLine::handOver()
+{
+    if (outputWanted_ || nextTick_.running())
+        handOverNow();
+}
+
+void HostLine::handOverNow()
+{
+    outputWanted_ = false;
+    nextTick_.cancel();
+    transmitNow();
+    updateWatches();
 }
 
 void HostLine::drain()

@@ -14,6 +14,7 @@ public:
     void drain();
 
     std::size_t send(std::string_view bytes) override;
+    void handOver() override;
     void resume() override;
     void dropHeldInput() override;
     [[nodiscard]] bool leadsOutside() const override { return true; }
@@ -35,6 +36,7 @@ protected:
 private:
     void serve(int fd, short events);
     void transmitNow();
+    void handOverNow();
     void deliver();
     void updateWatches();
 
@@ -48,6 +50,7 @@ private:
     short watchedInput_ = 0;
     short watchedOutput_ = 0;
     std::string held_;
+    Alarm nextTick_; ///< For output that answers nothing.
 };
 
 /// The far end is whoever has the pseudo terminal open. Closing it, or setting its speed to 0, drops the carrier.

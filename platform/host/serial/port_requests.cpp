@@ -40,6 +40,7 @@ std::optional<int> SerialPort::lineRequest(int request, std::intptr_t argument)
         setSpace(argument != 0);
         return os::kOk;
     case os::kSioLineStatusGet: {
+        offerOutput();
         const int lines = (rts_ ? os::kLineRts : 0) | (cts_ ? os::kLineCts : 0) | (dcd_ ? os::kLineDcd : 0);
         const std::uint8_t transmitter = unsent() == 0 ? os::kTransmitterEmpty : 0;
         return answer(argument, os::LineStatus{static_cast<std::uint8_t>(lines), {0, transmitter}});
@@ -106,6 +107,7 @@ std::optional<int> SerialPort::statusRequest(int request, std::intptr_t argument
     case os::kSioPortNumberGet:
         return number_;
     case os::kSioTxEmpty:
+        offerOutput();
         return unsent() == 0 ? 1 : 0;
     case os::kSioTxStatusGet:
         return lastWriteLost_ ? 1 : 0;
@@ -117,6 +119,7 @@ std::optional<int> SerialPort::statusRequest(int request, std::intptr_t argument
     case os::kSioLastRxTimeGet:
         return answer(argument, lastReceiveTime_);
     case os::kSioUartStatusGet:
+        offerOutput();
         return answer<std::uint8_t>(argument,
                                     (readable() ? kUartDataReady : 0) | (unsent() == 0 ? kUartTransmitterEmpty : 0));
     case os::kSioRxInterruptsGet:

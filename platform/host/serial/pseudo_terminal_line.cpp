@@ -17,7 +17,11 @@ class PseudoTerminalLine : public HostLine {
 public:
     PseudoTerminalLine(SerialPort& port, int master) : HostLine(port, master, master), master_(master) {}
 
-    std::size_t send(std::string_view bytes) override { return lookForPeer() ? HostLine::send(bytes) : bytes.size(); }
+    /// A peer that is there is looked for again only when it hangs up, and on the regular look.
+    std::size_t send(std::string_view bytes) override
+    {
+        return present_ || lookForPeer() ? HostLine::send(bytes) : bytes.size();
+    }
 
     void setInUse(bool inUse) override
     {

@@ -278,6 +278,12 @@ std::size_t Terminal::send(std::string_view bytes)
     return line_ ? line_->send(bytes) : bytes.size();
 }
 
+void Terminal::offerOutput()
+{
+    if (line_ && !output_.empty())
+        line_->handOver();
+}
+
 void Terminal::flushOutput()
 {
     output_.clear();
@@ -293,6 +299,7 @@ int Terminal::ioctl(int request, std::intptr_t argument)
             line_->inputWanted(false);
         return hungUp_ ? fail(EIO) : answer(argument, static_cast<int>(ready_));
     case os::kFioNwrite:
+        offerOutput();
         return answer(argument, static_cast<int>(output_.size()));
     case os::kFioFlush:
         flushInput();

@@ -27,6 +27,8 @@ public:
     virtual void inputWanted(bool /*waits*/) {}
     /// Whether a person or a peer is there, whose time is the wall clock's.
     [[nodiscard]] virtual bool leadsOutside() const { return false; }
+    /// Somebody asks whether the output has gone: what the line has yet to take, it takes now if it can.
+    virtual void handOver() {}
 };
 
 class Terminal {
@@ -72,6 +74,8 @@ protected:
 
     void flushInput();
     void flushOutput();
+    /// Before telling what is left to send, as a UART's queue drains while nobody looks.
+    void offerOutput();
     [[nodiscard]] bool hasReader() const { return readingDescriptors_ > 0; }
     [[nodiscard]] int baudRate() const { return baudRate_; }
 
