@@ -107,15 +107,27 @@ struct TreeCheck {
     /// Data outside configuration memory is never followed, and is forgotten at the next start, unless loading moves
     /// it into configuration memory. In a backup, data in the heap belongs to the last run and is forgotten when it
     /// is restored. Nothing else may lie outside the area.
-    [[nodiscard]] bool forgotten(std::uint32_t address) const
+    [[nodiscard]] bool forgotten(std::uint32_t address, std::uint64_t size) const
     {
         if (address >= movedFrom && address < movedTo)
             return false;
-        return !inConfigMemory(address) || (kind == ImageKind::backup && address >= heapStart);
+        if (kind == ImageKind::backup && address >= heapStart && inConfigMemory(address))
+            return true;
+        // Data that is never followed still may not reach into configuration memory, nor past the last address.
+        const std::uint64_t end = std::uint64_t{address} + size;
+        return end <= std::uint64_t{1} << 32 && (end <= kConfigBase || address >= kConfigEnd);
+    }
+
+    /// The database keeps a table's count of records between none and its capacity, and reads no further.
+    [[nodiscard]] static bool countsHold(const TID& tid)
+    {
+        return tid.max_records >= 0 && tid.valid_records >= 0 && tid.valid_records <= tid.max_records;
     }
 
     [[nodiscard]] bool dataFits(const TID& tid) const
     {
+        if (!countsHold(tid))
+            return false;
         const std::uint32_t address = tid.db_addr.address();
         const std::uint64_t size = dataSize(tid.control, tid.max_records, tid.record_size);
         if (const auto data = area.range(address, size)) {
@@ -124,7 +136,7 @@ struct TreeCheck {
                 visit(tid, *data);
             return true;
         }
-        return address == 0 || forgotten(address);
+        return address == 0 || forgotten(address, size);
     }
 
     [[nodiscard]] bool definitionFits(const TID& tid) const

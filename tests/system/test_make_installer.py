@@ -184,6 +184,23 @@ MISMARKED = {
         },
         "'brax.ZLB' is marked as version '1.0.633-0003', not '1.0.633-0002' as in the manifest, so 'brax.Z'",
     ),
+    # The module reads member after member only while no padding lies between them.
+    "a compressed boot monitor whose second part the module would not read": (
+        {
+            "manifest": ROM_MANIFEST.replace(b"brax=brax.bin", b"brax.Z=brax.ZLB"),
+            "brax.bin": None,
+            "brax.ZLB": gzip.compress(BRAX[:0x1000]) + b"\0" + gzip.compress(BRAX[0x1000:]),
+        },
+        "'brax.ZLB' has no version mark",
+    ),
+    "a compressed boot monitor with a reserved flag": (
+        {
+            "manifest": ROM_MANIFEST.replace(b"brax=brax.bin", b"brax.Z=brax.ZLB"),
+            "brax.bin": None,
+            "brax.ZLB": (lambda packed: packed[:3] + bytes([packed[3] | 0x20]) + packed[4:])(gzip.compress(BRAX)),
+        },
+        "'brax.ZLB' does not decompress",
+    ),
     "a recovery image of another kernel": ({"eri.uImage": ERI.replace(b"31.4", b"31.5")}, "'eri.uImage' has no"),
     "a recovery image of another version": (
         {"eri.uImage": ERI.replace(b"v131", b"v132")},

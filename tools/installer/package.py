@@ -1,7 +1,5 @@
 """Checks a boot-flash package by the rules that the module reads it with. See docs/formats/package.md."""
 
-import gzip
-import io
 import re
 import zlib
 
@@ -18,6 +16,9 @@ LONGEST_LINE = 255
 # The module reads no larger manifest.
 LARGEST_MANIFEST = 1024 * 1024
 LONGEST_COMPRESSED_PATH = 40
+GZIP_MAGIC = b"\x1f\x8b"
+# zlib's window for a stream with gzip's header and trailer.
+GZIP_WINDOW = 16 + zlib.MAX_WBITS
 # The package itself lies beside its members, under this name.
 OWN_NAME = "hsp.tar"
 
@@ -142,11 +143,34 @@ def expanded(name, content, limit):
         return content
     if len("/ram/" + name.removeprefix("./")) > LONGEST_COMPRESSED_PATH:
         raise Refusal(f"the name {quoted(name)} is too long for a compressed file")
+    if not content.startswith(GZIP_MAGIC):
+        raise Refusal(f"{quoted(name)} does not decompress: it is not in the gzip format")
     try:
-        with gzip.GzipFile(fileobj=io.BytesIO(content)) as file:
-            return file.read(limit + 1)
-    except (OSError, EOFError, zlib.error) as error:
+        return gzip_members(content, limit)
+    except zlib.error as error:
         raise Refusal(f"{quoted(name)} does not decompress: {error}") from None
+
+
+def gzip_members(content, limit):
+    """Expands as the module does: member after member for as long as the next one opens with gzip's magic number, and
+    nothing of what follows the last, padding say. zlib checks each header, trailer and reserved flag as it does."""
+    image = bytearray()
+    rest = content
+    while rest.startswith(GZIP_MAGIC):
+        member = zlib.decompressobj(GZIP_WINDOW)
+        pending = rest
+        while not member.eof and len(image) <= limit:
+            piece = member.decompress(pending, limit + 1 - len(image))
+            if not piece and not member.unconsumed_tail and not member.eof:
+                raise zlib.error("a member is cut short")
+            image += piece
+            pending = member.unconsumed_tail
+        if len(image) > limit:
+            break
+        rest = member.unused_data
+    if rest == GZIP_MAGIC[:1]:
+        raise zlib.error("a member is cut short")
+    return bytes(image[: limit + 1])
 
 
 def check_version(build, item, name, image, version):
