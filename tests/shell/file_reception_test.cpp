@@ -215,4 +215,21 @@ TEST_F(FileReception, ATransferThatBreaksOffIsCancelledAndLogged)
     }
 }
 
+/// A sender that never offers a file, or cancels before it does, fails the transfer, and the log says which.
+TEST_F(FileReception, ATransferThatNeverBeginsIsLoggedWithItsCause)
+{
+    const std::pair<std::string, const char*> openings[] = {
+        {"", "ZModem: No sender answered 3 offers"},
+        {std::string(kCancel), "ZModem: Sender Cancelled"},
+    };
+    for (const auto& [opening, logged] : openings) {
+        test::ShellSession session;
+        session.start("rz");
+        session.terminal().expect(kReady);
+        session.terminal().type(opening);
+        EXPECT_EQ(session.finish().value, kFailed) << logged;
+        EXPECT_THAT(session.run("el").output, HasSubstr(logged));
+    }
+}
+
 } // namespace

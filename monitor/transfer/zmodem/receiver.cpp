@@ -77,6 +77,7 @@ private:
             if (const std::optional<int> result = awaitOffer())
                 return *result;
         }
+        _kernel_error_log_fmt("ZModem: No sender answered %d offers", kStartAttempts);
         return kError;
     }
 
@@ -114,6 +115,7 @@ private:
                 logNotImplemented("ZCOMMAND command uploads");
                 return kError;
             case ZCAN:
+                _kernel_error_log(kSenderCancelled);
                 return kError;
             default:
                 return std::nullopt;
