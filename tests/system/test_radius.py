@@ -188,6 +188,8 @@ def role(role_id, inner_length=6, length=12):
         (role(1) + b"\x12", None),
         (struct.pack(">BBI", 26, 6, 7394) + role(1), None),
         (struct.pack(">BBIBB", 26, 8, 7394, 2, 3) + role(1), None),
+        (role(1) + role(1), None),
+        (role(1) + struct.pack(">BBIBBH", 26, 10, 7394, 1, 4, 1), None),
     ],
     ids=[
         "good role",
@@ -203,6 +205,8 @@ def role(role_id, inner_length=6, length=12):
         "a byte left over",
         "vendor attribute without a value",
         "another of ours with a bad length",
+        "the same role twice",
+        "a short second role",
     ],
 )
 def test_a_signed_accept_whose_role_does_not_parse_refuses_the_login(ssh, forger, attributes, level):

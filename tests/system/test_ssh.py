@@ -7,7 +7,7 @@ import subprocess
 
 import pexpect
 import pytest
-from board import PROMPT
+from board import PROMPT, TIMEOUT
 from menus_terminal import configure, ssh_menus
 from ssh import FIRST_PASSWORD, log_out
 
@@ -139,6 +139,27 @@ def test_silent_and_babbling_peers_hold_nobody_up(ssh):
         assert client.expect("Access level is Read Only.").count("Show Pending Task Info") == 40
 
 
+def test_one_client_host_takes_no_more_than_half_of_the_places(ssh):
+    ssh.power_on()
+
+    def greeted(source):
+        peer = socket.create_connection(("127.0.0.1", ssh.shell_port), source_address=(source, 0))
+        peer.settimeout(TIMEOUT)
+        banner = b""
+        while len(banner) < 8 and (part := peer.recv(8 - len(banner))):
+            banner += part
+        return peer, banner
+
+    held = [greeted("127.0.0.1") for _ in range(10)]
+    assert {banner for _, banner in held} == {b"SSH-2.0-"}
+    refused, banner = greeted("127.0.0.1")
+    assert banner == b""
+    other, banner = greeted("127.0.0.2")
+    assert banner == b"SSH-2.0-"
+    for peer, _ in [*held, (refused, None), (other, None)]:
+        peer.close()
+
+
 def test_the_menus_port_gives_each_client_a_place_and_takes_it_back(ssh):
     ssh.power_on()
     ssh.connect("viewer", "wrong", port=ssh.menus_port).expect("Permission denied")
@@ -192,16 +213,20 @@ def test_failed_logins_of_a_name_on_either_port_lock_it_out_for_minutes(ssh, opt
         ["ssh-keygen", "-t", "ecdsa", "-N", ""],
         ["ssh-keygen", "-t", "ed25519", "-N", ""],
         ["openssl", "genrsa", "-traditional", "512"],
+        ["mkdir"],
     ],
-    ids=["encrypted PEM", "encrypted PKCS#8", "encrypted OpenSSH", "ECDSA", "ed25519", "RSA too small"],
+    ids=["encrypted PEM", "encrypted PKCS#8", "encrypted OpenSSH", "ECDSA", "ed25519", "RSA too small", "a folder"],
 )
 def test_a_host_key_that_is_encrypted_small_or_not_rsa_is_named_and_the_board_starts(ssh, tmp_path, make_key):
     key = tmp_path / "default_rsa"
-    if make_key[0] == "ssh-keygen":
+    if make_key[0] == "mkdir":
+        ssh.board.path("/user/pkey_db/default_rsa").mkdir(parents=True)
+    elif make_key[0] == "ssh-keygen":
         subprocess.run([*make_key, "-q", "-f", key], check=True, capture_output=True)
+        ssh.board.put("/user/pkey_db/default_rsa", key)
     else:
         key.write_bytes(subprocess.run(make_key, check=True, capture_output=True).stdout)
-    ssh.board.put("/user/pkey_db/default_rsa", key)
+        ssh.board.put("/user/pkey_db/default_rsa", key)
 
     greeting = ssh.power_on().console.greeting
     assert "the host key /user/pkey_db/default_rsa is not usable" in greeting

@@ -162,6 +162,7 @@ std::optional<std::vector<std::uint8_t>> roleAttribute(std::span<const std::uint
 {
     std::vector<std::uint8_t> role;
     bool parsed = true;
+    bool twice = false;
     const bool walked = eachAttribute(attributes, [&](std::span<const std::uint8_t> attribute) {
         if (attribute[0] != kVendorSpecific)
             return;
@@ -175,15 +176,20 @@ std::optional<std::vector<std::uint8_t>> roleAttribute(std::span<const std::uint
         if (header.vendor != kKorvaVendor)
             return;
         parsed = parsed && eachAttribute(attribute.subspan(sizeof header), [&](std::span<const std::uint8_t> sub) {
-                     if (sub[0] != kRoleType || !role.empty())
+                     if (sub[0] != kRoleType)
                          return;
+                     // Of two roles neither is clearly meant, and the second may be the damaged one.
+                     if (!role.empty()) {
+                         twice = true;
+                         return;
+                     }
                      header.attribute.length = static_cast<std::uint8_t>(sizeof header + sub.size());
                      role.resize(sizeof header);
                      std::memcpy(role.data(), &header, sizeof header);
                      role.insert(role.end(), sub.begin(), sub.end());
                  });
     });
-    if (!walked || !parsed)
+    if (!walked || !parsed || twice)
         return std::nullopt;
     return role;
 }

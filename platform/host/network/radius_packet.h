@@ -52,8 +52,8 @@ struct RadiusReply {
 /// The vendor-specific attribute that names the user's role, as the module reads it: the vendor's header and the
 /// role's own sub-attribute as it came, which is the attribute itself when the role travels alone in it. Empty when
 /// the reply names no role. Nothing when the attributes do not parse: one runs past the end, is shorter than its own
-/// header, or one of the vendor's attributes does not divide into sub-attributes exactly. A server that meant a role
-/// and sent it damaged must not leave the user with their own rights.
+/// header, or one of the vendor's attributes does not divide into sub-attributes exactly; and when it names two roles.
+/// A server that meant a role and sent it damaged must not leave the user with their own rights.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> roleAttribute(std::span<const std::uint8_t> attributes);
 
 } // namespace host

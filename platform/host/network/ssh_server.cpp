@@ -27,16 +27,24 @@ constexpr std::string_view kDaemonName = "ipssh";
 constexpr int kConnectionPriority = 50;
 /// Logged in or not.
 constexpr std::size_t kMostConnections = 20;
+/// A refusal that waits for room among the lock-out's names keeps its connection, however its client behaves, so
+/// that one client host can hold at most this many and leave the rest to the others.
+constexpr std::ptrdiff_t kMostConnectionsOfOneHost = kMostConnections / 2;
 
 struct Listener {
     HostFd socket;
     int port = 0;
 };
 
+struct Connection {
+    SshSocket socket;
+    in_addr_t peer;
+};
+
 struct Server {
     std::unique_ptr<ssh_bind_struct, decltype(&ssh_bind_free)> identity{nullptr, ssh_bind_free};
     std::array<Listener, 2> listeners;
-    std::list<SshSocket> connections;
+    std::list<Connection> connections;
 };
 /// Never destroyed: tasks that refer to it may outlive `main`.
 Server& server = *new Server;
@@ -56,6 +64,9 @@ void acceptConnection(SshService service, const Listener& listener)
         accept4(listener.socket.get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!socket || server.connections.size() >= kMostConnections)
         return;
+    const in_addr_t host = peer.sin_addr.s_addr;
+    if (std::ranges::count(server.connections, host, &Connection::peer) >= kMostConnectionsOfOneHost)
+        return;
     const int on = 1;
     setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
@@ -68,12 +79,13 @@ void acceptConnection(SshService service, const Listener& listener)
     if (accepted != SSH_OK)
         return;
 
-    const auto entry = server.connections.insert(server.connections.end(), {listener.port, ntohs(peer.sin_port)});
+    const auto entry =
+        server.connections.insert(server.connections.end(), {{listener.port, ntohs(peer.sin_port)}, host});
     const auto serve = [service, session, entry] {
         serveSshConnection(service, session.get());
         server.connections.erase(entry);
     };
-    if (spawn("ipssh_" + std::to_string(entry->peerPort), kConnectionPriority, serve) == os::TaskId::none)
+    if (spawn("ipssh_" + std::to_string(entry->socket.peerPort), kConnectionPriority, serve) == os::TaskId::none)
         server.connections.erase(entry);
 }
 
@@ -156,7 +168,8 @@ std::vector<SshSocket> sshSockets()
     for (const Listener& listener : server.listeners)
         if (listener.socket)
             sockets.push_back({listener.port, 0});
-    sockets.insert(sockets.end(), server.connections.begin(), server.connections.end());
+    for (const Connection& connection : server.connections)
+        sockets.push_back(connection.socket);
     return sockets;
 }
 

@@ -142,6 +142,13 @@ bool bringToRam(const HostKey& key, const std::string& volume)
     return false;
 }
 
+void reportUnusableKey(const HostKey& rsa, const std::string& volume)
+{
+    const bool stored = callModule<void*>("korvaTableFind", rsa.table) != nullptr;
+    os::printf("WARNING: cannot start the SSH server: the host key %s is not usable. Remove it and restart %s.\n",
+               keyPath(volume, rsa.file).c_str(), stored ? "to return to the stored key" : "for a new key");
+}
+
 /// The server names its own copy of the key, which the engineer never sees.
 void reportServerNotStarted(const HostKey& rsa, bool fromVolume, const std::string& volume)
 {
@@ -149,9 +156,7 @@ void reportServerNotStarted(const HostKey& rsa, bool fromVolume, const std::stri
         os::puts("WARNING: cannot start the SSH server");
         return;
     }
-    const bool stored = callModule<void*>("korvaTableFind", rsa.table) != nullptr;
-    os::printf("WARNING: cannot start the SSH server: the host key %s is not usable. Remove it and restart %s.\n",
-               keyPath(volume, rsa.file).c_str(), stored ? "to return to the stored key" : "for a new key");
+    reportUnusableKey(rsa, volume);
 }
 
 void startSshServer()
@@ -159,8 +164,14 @@ void startSshServer()
     std::array<char, 1024> volume{};
     callModule<char*>("korvaGetDir", volume.data(), static_cast<const char*>(nullptr));
     const auto& [rsa, dsa] = kHostKeys;
+    const bool rsaOnVolume = exists(keyPath(volume.data(), rsa.file));
     const bool rsaFromVolume = bringToRam(rsa, volume.data());
     bringToRam(dsa, volume.data());
+    // A key that cannot even be copied, such as a folder of that name, is no more usable than one that does not parse.
+    if (rsaOnVolume && !rsaFromVolume) {
+        reportUnusableKey(rsa, volume.data());
+        return;
+    }
 
     if (callModule("startSSH") != os::kOk) {
         reportServerNotStarted(rsa, rsaFromVolume, volume.data());

@@ -32,7 +32,7 @@ int ipcom_auth_userdel(const char* name);
 
 /// What came with an accepted login.
 struct AuthReply {
-    std::array<std::uint8_t, 255> attribute; ///< The RADIUS reply's first role attribute, as on the wire.
+    std::array<std::uint8_t, 255> attribute; ///< The RADIUS reply's role attribute, as on the wire.
     std::size_t attributeLength;             ///< 0 when there is none.
 };
 
