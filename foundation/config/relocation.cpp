@@ -29,7 +29,8 @@ struct Move {
         apply(tid.lesser_node);
         apply(tid.greater_node);
         apply(tid.record_def);
-        if (tid.db_addr.address() >= oldBase && tid.db_addr.address() < oldFree)
+        // Data of no bytes may lie at the partition's very end, and moves with it as the rest does.
+        if (tid.db_addr.address() >= oldBase && tid.db_addr.address() <= oldFree)
             apply(tid.db_addr);
     }
 };

@@ -308,6 +308,27 @@ TEST(ConfigLoading, APartitionBuiltForAnotherPlaceMayNotReachOutsideItself)
     EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badTable);
 }
 
+TEST(ConfigLoading, MovesEmptyDataAtTheEndOfAPartitionWithIt)
+{
+    // A table without records may have its data where its partition ends. It must move with the partition, so that
+    // the dump of what was loaded is still a configuration.
+    Image image{configurationImage("partitions 2\npartition 1\n" + describeWords("OWN", {1}))};
+    const std::uint32_t place = image.slot(1).node_anchor.address();
+    const std::uint32_t base = image.partition(1).nvram_base;
+    ASSERT_NE(base, place);
+    TID& root = image.at<TID>(image.partition(1).dbase_anchor.address() - base + place);
+    ASSERT_EQ(dataSize(root.control, root.max_records, root.record_size), 0U);
+    root.db_addr = Ptr32<std::uint8_t>::at(image.partition(1).nvram_free);
+    renewTidChecksum(root);
+    image.seal<multinode_nvhead>();
+    ASSERT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
+    placeImage(image.bytes);
+    ASSERT_EQ(cfg_SetConfigType(), 0);
+    cfg_CheckConfigType();
+    ASSERT_EQ(cfg_AdjustTableAddrs(), 0);
+    EXPECT_EQ(checkConfigImage(backup(), ImageKind::backup), ImageFault::none);
+}
+
 TEST(ConfigLoading, NeverFollowsDataAddressesOfAnotherController)
 {
     Image image{configurationImage(describeWords("ALPHA", {1}))};
