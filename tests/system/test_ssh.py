@@ -139,6 +139,20 @@ def test_silent_and_babbling_peers_hold_nobody_up(ssh):
         assert client.expect("Access level is Read Only.").count("Show Pending Task Info") == 40
 
 
+def test_whoever_connects_is_served_less_urgently_than_the_watchdog(ssh):
+    # A flood of clients keeps their tasks busy with key exchanges and password checks; were they more urgent than the
+    # watchdog's service, the watchdog would reset the board, and a reset forgets every lock-out.
+    ssh.power_on()
+    with socket.create_connection(("127.0.0.1", ssh.shell_port)) as peer:
+        peer.settimeout(TIMEOUT)
+        assert peer.recv(8)
+        tasks = ssh.console.command("i").output.splitlines()
+    rows = [line.split() for line in tasks]
+    priority = {row[0]: int(row[2]) for row in rows if len(row) > 2 and row[2].isdigit()}
+    connections = [value for name, value in priority.items() if re.fullmatch(r"ipssh_\d+", name)]
+    assert connections and min(connections) > priority["tWdtService"]
+
+
 def test_one_client_host_takes_no_more_than_half_of_the_places(ssh):
     ssh.power_on()
 

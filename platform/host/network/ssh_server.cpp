@@ -24,7 +24,9 @@ namespace host {
 namespace {
 
 constexpr std::string_view kDaemonName = "ipssh";
-constexpr int kConnectionPriority = 50;
+/// A connection does its key exchange and password checks for whoever connects, so it is less urgent than the
+/// watchdog's service: a flood of clients may slow the board, but never keep the watchdog from being kicked.
+constexpr int kConnectionPriority = 100;
 /// Logged in or not.
 constexpr std::size_t kMostConnections = 20;
 /// A refusal that waits for room among the lock-out's names keeps its connection, however its client behaves, so
