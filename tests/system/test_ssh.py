@@ -139,9 +139,10 @@ def test_silent_and_babbling_peers_hold_nobody_up(ssh):
         assert client.expect("Access level is Read Only.").count("Show Pending Task Info") == 40
 
 
-def test_whoever_connects_is_served_less_urgently_than_the_watchdog(ssh):
-    # A flood of clients keeps their tasks busy with key exchanges and password checks; were they more urgent than the
-    # watchdog's service, the watchdog would reset the board, and a reset forgets every lock-out.
+def test_whoever_connects_is_served_after_the_watchdog_and_the_applications(ssh):
+    # A flood of clients keeps their tasks busy with key exchanges and password checks. Were they more urgent than the
+    # watchdog's service, the watchdog would reset the board, and a reset forgets every lock-out; were they more
+    # urgent than the applications, the controller's work would wait for outsiders.
     ssh.power_on()
     with socket.create_connection(("127.0.0.1", ssh.shell_port)) as peer:
         peer.settimeout(TIMEOUT)
@@ -150,7 +151,8 @@ def test_whoever_connects_is_served_less_urgently_than_the_watchdog(ssh):
     rows = [line.split() for line in tasks]
     priority = {row[0]: int(row[2]) for row in rows if len(row) > 2 and row[2].isdigit()}
     connections = [value for name, value in priority.items() if re.fullmatch(r"ipssh_\d+", name)]
-    assert connections and min(connections) > priority["tWdtService"]
+    others = [value for name, value in priority.items() if not name.startswith("ipssh")]
+    assert connections and "tWdtService" in priority and min(connections) > max(others)
 
 
 def test_one_client_host_takes_no_more_than_half_of_the_places(ssh):
