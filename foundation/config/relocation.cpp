@@ -29,9 +29,16 @@ struct Move {
         apply(tid.lesser_node);
         apply(tid.greater_node);
         apply(tid.record_def);
-        // Data of no bytes may lie at the partition's very end, and moves with it as the rest does.
-        if (tid.db_addr.address() >= oldBase && tid.db_addr.address() <= oldFree)
+        if (ownsData(tid))
             apply(tid.db_addr);
+    }
+
+    /// As the image was checked: data that begins where the partition ends lies in it only when it has no bytes.
+    [[nodiscard]] bool ownsData(const TID& tid) const
+    {
+        const std::uint32_t address = tid.db_addr.address();
+        const bool empty = dataSize(tid.control, tid.max_records, tid.record_size) == 0;
+        return address >= oldBase && (address < oldFree || (address == oldFree && empty));
     }
 };
 

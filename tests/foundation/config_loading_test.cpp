@@ -308,25 +308,38 @@ TEST(ConfigLoading, APartitionBuiltForAnotherPlaceMayNotReachOutsideItself)
     EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badTable);
 }
 
-TEST(ConfigLoading, MovesEmptyDataAtTheEndOfAPartitionWithIt)
+TEST(ConfigLoading, DataWhereAPartitionEndsMovesWithItOnlyWhenItHasNoBytes)
 {
-    // A table without records may have its data where its partition ends. It must move with the partition, so that
-    // the dump of what was loaded is still a configuration.
-    Image image{configurationImage("partitions 2\npartition 1\n" + describeWords("OWN", {1}))};
-    const std::uint32_t place = image.slot(1).node_anchor.address();
-    const std::uint32_t base = image.partition(1).nvram_base;
-    ASSERT_NE(base, place);
-    TID& root = image.at<TID>(image.partition(1).dbase_anchor.address() - base + place);
-    ASSERT_EQ(dataSize(root.control, root.max_records, root.record_size), 0U);
-    root.db_addr = Ptr32<std::uint8_t>::at(image.partition(1).nvram_free);
-    renewTidChecksum(root);
-    image.seal<multinode_nvhead>();
-    ASSERT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
-    placeImage(image.bytes);
-    ASSERT_EQ(cfg_SetConfigType(), 0);
-    cfg_CheckConfigType();
-    ASSERT_EQ(cfg_AdjustTableAddrs(), 0);
-    EXPECT_EQ(checkConfigImage(backup(), ImageKind::backup), ImageFault::none);
+    // A table without records may have its data where its partition ends, and moves with it. Data of some bytes there
+    // lies beyond the partition: when the partition was built outside configuration memory, it stays outside. Either
+    // way the dump of what was loaded is still a configuration.
+    struct Case {
+        const char* what;
+        std::uint32_t builtAt; ///< 0: where make-config builds it.
+        bool empty;
+    };
+    for (const Case& each : {Case{"no bytes", 0, true}, Case{"some bytes, built outside", 0x60000000, false}}) {
+        SCOPED_TRACE(each.what);
+        // The partition in the middle, whose end is where the next one begins.
+        Image image{configurationImage("partitions 3\npartition 1\n" + describeWords("OWN", {1}))};
+        if (each.builtAt)
+            rebase(image, each.builtAt);
+        const std::uint32_t place = image.slot(1).node_anchor.address();
+        const std::uint32_t base = image.partition(1).nvram_base;
+        ASSERT_NE(base, place);
+        TID& root = image.at<TID>(image.partition(1).dbase_anchor.address() - base + place);
+        TID& table = each.empty ? root : image.at<TID>(root.greater_node.address() - base + place);
+        ASSERT_EQ(dataSize(table.control, table.max_records, table.record_size) == 0, each.empty);
+        table.db_addr = Ptr32<std::uint8_t>::at(image.partition(1).nvram_free);
+        renewTidChecksum(table);
+        image.seal<multinode_nvhead>();
+        ASSERT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
+        placeImage(image.bytes);
+        ASSERT_EQ(cfg_SetConfigType(), 0);
+        cfg_CheckConfigType();
+        ASSERT_EQ(cfg_AdjustTableAddrs(), 0);
+        EXPECT_EQ(checkConfigImage(backup(), ImageKind::backup), ImageFault::none);
+    }
 }
 
 TEST(ConfigLoading, NeverFollowsDataAddressesOfAnotherController)
