@@ -285,25 +285,39 @@ void rebase(Image& image, std::uint32_t base)
     renewHeaderCrc(header);
 }
 
-TEST(ConfigLoading, APartitionBuiltForAnotherPlaceMayNotReachOutsideItself)
+/// Where partition 1 may be built as if it lay, outside configuration memory.
+constexpr std::uint32_t kElsewhere = 0x60000000;
+
+/// A table of partition 1, by the address that the partition's own links give it.
+TID& partitionTable(Image& image, std::uint32_t address)
 {
-    const std::string description = "partitions 2\npartition 1\n" + describeWords("OWN", {1});
-    Image image{configurationImage(description)};
-    rebase(image, 0x60000000);
+    return image.at<TID>(address - image.partition(1).nvram_base + image.slot(1).node_anchor.address());
+}
+
+/// Seals a built image of several partitions, and loads it as `sc` would once the check has taken it.
+void loadBuilt(Image& image)
+{
     image.seal<multinode_nvhead>();
-    EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
+    ASSERT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
     placeImage(image.bytes);
     ASSERT_EQ(cfg_SetConfigType(), 0);
     cfg_CheckConfigType();
     ASSERT_EQ(cfg_AdjustTableAddrs(), 0);
+}
+
+TEST(ConfigLoading, APartitionBuiltForAnotherPlaceMayNotReachOutsideItself)
+{
+    const std::string description = "partitions 2\npartition 1\n" + describeWords("OWN", {1});
+    Image image{configurationImage(description)};
+    rebase(image, kElsewhere);
+    ASSERT_NO_FATAL_FAILURE(loadBuilt(image));
     runProcess(
         "PART", 100, [] { EXPECT_THAT(wordsOf("OWN"), ElementsAre(1)); }, 1);
 
     // Loading moves every address of its own range, its header's too, to where the partition lies.
-    const std::uint32_t place = image.slot(1).node_anchor.address();
-    const TID& root = image.at<TID>(image.partition(1).dbase_anchor.address() - 0x60000000 + place);
-    auto& own = image.at<TID>(root.greater_node.address() - 0x60000000 + place);
-    own.db_addr = Ptr32<std::uint8_t>::at(0x60000004);
+    const TID& root = partitionTable(image, image.partition(1).dbase_anchor.address());
+    auto& own = partitionTable(image, root.greater_node.address());
+    own.db_addr = Ptr32<std::uint8_t>::at(kElsewhere + 4);
     renewTidChecksum(own);
     EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badTable);
 }
@@ -318,26 +332,19 @@ TEST(ConfigLoading, DataWhereAPartitionEndsMovesWithItOnlyWhenItHasNoBytes)
         std::uint32_t builtAt; ///< 0: where make-config builds it.
         bool empty;
     };
-    for (const Case& each : {Case{"no bytes", 0, true}, Case{"some bytes, built outside", 0x60000000, false}}) {
+    for (const Case& each : {Case{"no bytes", 0, true}, Case{"some bytes, built outside", kElsewhere, false}}) {
         SCOPED_TRACE(each.what);
         // The partition in the middle, whose end is where the next one begins.
         Image image{configurationImage("partitions 3\npartition 1\n" + describeWords("OWN", {1}))};
         if (each.builtAt)
             rebase(image, each.builtAt);
-        const std::uint32_t place = image.slot(1).node_anchor.address();
-        const std::uint32_t base = image.partition(1).nvram_base;
-        ASSERT_NE(base, place);
-        TID& root = image.at<TID>(image.partition(1).dbase_anchor.address() - base + place);
-        TID& table = each.empty ? root : image.at<TID>(root.greater_node.address() - base + place);
+        ASSERT_NE(image.partition(1).nvram_base, image.slot(1).node_anchor.address());
+        TID& root = partitionTable(image, image.partition(1).dbase_anchor.address());
+        TID& table = each.empty ? root : partitionTable(image, root.greater_node.address());
         ASSERT_EQ(dataSize(table.control, table.max_records, table.record_size) == 0, each.empty);
         table.db_addr = Ptr32<std::uint8_t>::at(image.partition(1).nvram_free);
         renewTidChecksum(table);
-        image.seal<multinode_nvhead>();
-        ASSERT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
-        placeImage(image.bytes);
-        ASSERT_EQ(cfg_SetConfigType(), 0);
-        cfg_CheckConfigType();
-        ASSERT_EQ(cfg_AdjustTableAddrs(), 0);
+        ASSERT_NO_FATAL_FAILURE(loadBuilt(image));
         EXPECT_EQ(checkConfigImage(backup(), ImageKind::backup), ImageFault::none);
     }
 }
@@ -379,7 +386,7 @@ TEST(ConfigLoading, ABackupMayLinkToTheHeapThatItLacks)
 TEST(ConfigLoading, ABackupMayNotLinkOutsideConfigurationMemory)
 {
     loadConfiguration(describeWords("ALPHA", {1}) + describeWords("BETA", {2}));
-    const auto outside = Ptr32<TID>::at(0x60000000);
+    const auto outside = Ptr32<TID>::at(kElsewhere);
     const std::vector<std::pair<const char*, std::function<void(Image&)>>> links = {
         {"anchor", [&](Image& image) { image.header().dbase_anchor = outside; }},
         {"lesser", [&](Image& image) { image.root().lesser_node = outside; }},
