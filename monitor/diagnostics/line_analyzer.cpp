@@ -133,6 +133,9 @@ CommandStatus attach(const NamedPort& port)
     // On the session's own port the display would feed on itself.
     if (os::ioctl(os::kStdOut, os::kSioPortNumberGet) == number || capture.port)
         return fail(kCannotMonitor, "ERROR: Cannot monitor this port");
+    // What another port receives includes the passwords typed there.
+    if (accessLevel() != AccessLevel::readWrite)
+        return fail(kAccessDenied, "%s", J685_Errors[kInsufficientRights - kErrorTextBit]);
     capture.port = std::move(device);
     capture.master_scope_buffer = {};
     capture.task = os::taskIdSelf();

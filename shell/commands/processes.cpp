@@ -89,11 +89,13 @@ CommandStatus QP(const char* text)
 
 CommandStatus QX(const char* text, bool brief)
 {
+    // What waits in an exchange can be the keys typed at another port.
+    const int level = brief || accessLevel() != AccessLevel::readWrite ? 0 : 1;
     const Xid xid{text ? leadingHex(text).value_or(0) : 0};
     if (!text || p2vXchValidate(xid) == 0)
-        p2vXchShow2(xid, brief ? 0 : 1);
+        p2vXchShow2(xid, level);
     else
-        p2vXchShow3(text, brief ? 0 : 1);
+        p2vXchShow3(text, level);
     return kSuccess;
 }
 

@@ -243,7 +243,7 @@ TEST_F(Diagnostics, TheAnalyzerWatchesAPortThatIsInUse)
 {
     Peer peer(2);
     const int port = sio_open("COM2", kSioReadWrite);
-    ShellSession session(AccessLevel::readOnly, 1);
+    ShellSession session(AccessLevel::readWrite, 1);
     expectDialogue(session, {
                                 {"sa com1", EndsWith("ERROR: Cannot monitor this port\n"), 41},
                                 {"sa /a", "ERROR: Port Not Specified\n", 3},
@@ -264,6 +264,18 @@ TEST_F(Diagnostics, TheAnalyzerWatchesAPortThatIsInUse)
     session.terminal().expect("\n+SA Buffer Overflow - data lost. Increase console baud rate.+");
     peer.type("y");
     EXPECT_EQ(session.terminal().expect("y  "), "\r\n\r\ny  ");
+}
+
+TEST_F(Diagnostics, OnlyReadWriteWatchesAnotherPort)
+{
+    for (const AccessLevel level : {AccessLevel::readOnly, AccessLevel::maintenance}) {
+        ShellSession session(level, 1);
+        expectDialogue(session, {
+                                    {"sa com1", EndsWith("ERROR: Cannot monitor this port\n"), 41},
+                                    {"sa com2 /a", EndsWith("\nInsufficient access rights for operation!\n"), 1},
+                                });
+        EXPECT_EQ(sio_isOpen("COM2"), -1);
+    }
 }
 
 TEST_F(Diagnostics, AComposedFrameIsSentAndTheAnswerShown)

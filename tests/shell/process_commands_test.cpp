@@ -122,6 +122,15 @@ TEST_F(ProcessCommands, MessagesArePostedWithoutWaitingAndTakenInOrder)
     });
 }
 
+TEST_F(ProcessCommands, OnlyReadWriteSeesWhatWaitsInAnExchange)
+{
+    Xid xid = Xid::none;
+    create_x("BOX+", kExchangeLimited, 2, &xid);
+    expectDialogue({{"sx BOX+ 1 2 3 ffffffff", ""}, {"qx BOX+", HasSubstr(" 00000003 ffffffff\n")}});
+    for (const AccessLevel level : {AccessLevel::readOnly, AccessLevel::maintenance})
+        expectDialogue(level, {{"qx BOX+", AllOf(HasSubstr("BOX+"), Not(HasSubstr("ffff")))}});
+}
+
 TEST_F(ProcessCommands, TestWaitsForTheToolToHandTheConsoleBack)
 {
     startProcess("TOOL", 180, [] {

@@ -1,6 +1,7 @@
 """The menus as an engineer meets them: on a serial port, and through OpenSSH's client."""
 
 import os
+import re
 import shutil
 import time
 
@@ -21,6 +22,7 @@ from menus_terminal import (
     serial_menus,
     ssh_menus,
 )
+from ssh import FIRST_PASSWORD
 
 ALREADY_ACTIVE = "KORV Shell is already active. Cannot start another instance."
 
@@ -167,3 +169,22 @@ def test_run_sh_leads_to_the_menus(tmp_path):
     finally:
         script.close()
         shutil.rmtree(tmp_path)
+
+
+def test_only_read_write_watches_what_another_port_receives(ssh):
+    configure(ssh.board, ('record port=1  task="VLX0"', 'record port=1  task="VLX0"\n    record port=2  task="VLX3"'))
+    ssh.power_on()
+    for refused in (ssh_menus(ssh, "viewer"), serial_menus(ssh.board, "COM2").log_in("viewer")):
+        refused.press("23", "Press Enter to Continue...").press(ENTER, PROMPT).press("sa com1 /a\r", "value = 1")
+        assert "Insufficient access rights for operation!" in str(refused)
+        assert "Serial Analyzer" not in str(refused)
+        refused.press("sa com9\r", "value = ").press("exit\r", "System Functions Menu")
+
+    watcher = ssh_menus(ssh).press("23", "Press Enter to Continue...").press(ENTER, PROMPT)
+    watcher.press("sa com1 /a\r", "Rx data is normal video")
+    serial_menus(ssh.board).log_in("viewer")
+    # The received password, maybe between the asterisks that the port echoes, long scrolled off by the clock.
+    shown, deadline = "", time.monotonic() + TIMEOUT
+    while FIRST_PASSWORD not in re.sub(r"\x1b\[\d*m|\s|\*", "", shown):
+        assert time.monotonic() < deadline, repr(shown[-3000:])
+        shown += watcher.terminal.stream.read_nonblocking(65536, TIMEOUT)
