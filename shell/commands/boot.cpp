@@ -77,7 +77,7 @@ CommandStatus bootCommandFunc(Arguments arguments)
         return kCommandError;
     std::int32_t delay = 0;
     if (arguments.size() == 2 && strToInt32(arguments[1], &delay, "boot") != kSuccess)
-        return kSuccess;
+        return kCommandError;
     os::taskDelay(std::max(delay, kShortestDelay));
 
     const CtrlCBlocked uninterrupted;

@@ -98,7 +98,9 @@ TEST(Boot, GivesADownloadedConfigurationItsPasswordsAndRestarts)
     UserRecord user{};
     setText(user.name, "anna");
     loadConfiguration("", {tableOf("Q935USER", std::vector{user})});
-    expectDialogue({{"boot abc", "boot: 'abc' is not a valid integer value.\n"}});
+    for (const char* line : {"boot abc", "boot /x", "boot 20 x"})
+        expectDialogue({{line, HasSubstr("Command Error!\nUsage: boot [delay]\n"), 24}});
+    expectDialogue({{"boot abc", StartsWith("boot: 'abc' is not a valid integer value.\n"), 24}});
 
     const char* const line[] = {"boot", "20"};
     EXPECT_TRUE(reboots([&] { bootCommandFunc(line); }));

@@ -38,6 +38,14 @@ constexpr int kFailed = 10;
 /// The byte "y", ended by ZCRCG: more follows without an acknowledgement.
 constexpr auto kStreamedByte = "y\x18iON"sv;
 
+std::size_t occurrences(std::string_view text, std::string_view part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 struct FileReception : ::testing::Test {
     test::Board board;
 
@@ -53,11 +61,12 @@ struct FileReception : ::testing::Test {
     }
 
     /// After the receiver has cancelled the transfer of "a".
-    static void expectNotKept(test::ShellSession& session)
+    static void expectNotKept(test::ShellSession& session,
+                              std::string_view said = "ERROR: The ZMODEM transfer failed; /ram/A was not kept.")
     {
         session.terminal().expect(std::string(10, '\x18'));
         const test::Reply reply = session.finish();
-        EXPECT_THAT(reply.output, HasSubstr("ERROR: The ZMODEM transfer failed; /ram/A was not kept."));
+        EXPECT_THAT(reply.output, HasSubstr(said));
         EXPECT_EQ(reply.value, kFailed);
     }
 };
@@ -205,13 +214,17 @@ TEST_F(FileReception, ATransferThatBreaksOffIsCancelledAndLogged)
         test::ShellSession session;
         offerFile(session);
         session.terminal().type(ending);
-        expectNotKept(session);
+        expectNotKept(session, "ERROR: The ZMODEM transfer failed; the received /ram/A was not kept, and the earlier "
+                               "/ram/A is as it was.");
         EXPECT_EQ(test::filesBelow("/ram"), before);
         EXPECT_EQ(test::fileContent("/ram/A"), "earlier");
         EXPECT_EQ(test::fileContent("/ram/A.PART"), "someone's own");
         const std::string log = session.run("el").output;
         EXPECT_THAT(log, HasSubstr(logged));
         EXPECT_THAT(log, HasSubstr("ZModem: Download failed"));
+        for (const char* once : {"ZModem: Download failed", "ZModem: Sender Cancelled"})
+            EXPECT_LE(occurrences(log, once), 1) << once;
+        session.run("el /r");
     }
 }
 

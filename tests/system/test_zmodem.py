@@ -105,7 +105,8 @@ def test_a_sender_that_goes_away_fails_the_transfer_and_leaves_the_earlier_file(
             return data
 
         zmodem.Cable(shell.stream.child_fd, own, cut).carry()
-    shell.expect("ERROR: The ZMODEM transfer failed; /ram/IMAGE.BIN was not kept.")
+    shell.expect("ERROR: The ZMODEM transfer failed; the received /ram/IMAGE.BIN was not kept, and the earlier "
+                 "/ram/IMAGE.BIN is as it was.")
     shell.expect("value = 10")
     shell.expect(PROMPT)
     assert received(board) == {"IMAGE.BIN": b"the earlier one"}
@@ -166,4 +167,6 @@ def test_a_ram_disk_that_fills_fails_the_file_keeps_the_one_before_and_tells_why
     shell.expect("value = 10")
     shell.expect(PROMPT)
     assert received(ssh.board) == {"SMALL": b"it fits"}
-    assert "ZModem: Writing /ram/BIG.PART failed: No space left on device" in shell.command("el").output
+    log = shell.command("el").output
+    assert "ZModem: Writing /ram/BIG.PART failed: No space left on device" in log
+    assert log.count("ZModem: Download failed") == 1

@@ -18,12 +18,14 @@ def test_a_second_rz_is_refused_while_the_first_one_receives(ssh, tmp_path):
     refusals = []
 
     def meanwhile(offset, data):
+        # Also on the very port of the transfer, which is more than in use.
         if offset > 50_000 and not refusals:
-            refusals.append(ssh.console.command("rz").output)
+            refusals.extend(ssh.console.command(line) for line in ("rz", "rz /t1", "rz /t2"))
         return data
 
     assert zmodem.send(on_site, image, alter=meanwhile) == 0
-    assert "another ZMODEM transfer is under way" in refusals[0]
+    for refusal in refusals:
+        assert "another ZMODEM transfer is under way" in refusal.output and refusal.value == 12
     assert received(ssh.board) == {"IMAGE.BIN": IMAGE}
     assert zmodem.send(ssh.console, image) == 0
     assert ssh.console.command("ac").value == 2

@@ -178,13 +178,32 @@ Ending receive(int fd, const Options& options)
     return {reception.outcome == Outcome::done ? kSuccess : kRzTransferFailed, reception.unfinished};
 }
 
+CommandStatus refuseSecondTransfer()
+{
+    os::puts("RZ: another ZMODEM transfer is under way - try again once it has ended");
+    return kRzBusy;
+}
+
+void reportFailure(const std::string& unfinished)
+{
+    const std::string path = "/ram/" + unfinished;
+    if (unfinished.empty())
+        os::puts("ERROR: The ZMODEM transfer failed. Files that had come whole are kept; "
+                 "the error log (el) tells why.");
+    else if (fileExists(path.c_str()))
+        os::printf("ERROR: The ZMODEM transfer failed; the received %s was not kept, and the earlier %s is as it "
+                   "was. The error log (el) tells why.\n",
+                   path.c_str(), path.c_str());
+    else
+        os::printf("ERROR: The ZMODEM transfer failed; %s was not kept. The error log (el) tells why.\n",
+                   path.c_str());
+}
+
 CommandStatus transfer(int fd, const Options& options)
 {
     // One task runs at a time, so nothing comes between the test and the claim.
-    if (std::exchange(transferring, true)) {
-        os::puts("RZ: another ZMODEM transfer is under way - try again once it has ended");
-        return kRzBusy;
-    }
+    if (std::exchange(transferring, true))
+        return refuseSecondTransfer();
     const Finally released([] { transferring = false; });
 
     if (options.verbose != 0)
@@ -197,18 +216,17 @@ CommandStatus transfer(int fd, const Options& options)
     }
 
     const Ending ending = receive(fd, options);
-    if (ending.status == kRzTransferFailed && ending.unfinished.empty())
-        os::puts("ERROR: The ZMODEM transfer failed. Files that had come whole are kept; "
-                 "the error log (el) tells why.");
-    else if (ending.status == kRzTransferFailed)
-        os::printf("ERROR: The ZMODEM transfer failed; /ram/%s was not kept. The error log (el) tells why.\n",
-                   ending.unfinished.c_str());
+    if (ending.status == kRzTransferFailed)
+        reportFailure(ending.unfinished);
     return ending.status;
 }
 
 /// The port's device, for as long as the transfer has it. The console always belongs to its session.
 CommandStatus transferOnPort(std::uint32_t number, const Options& options)
 {
+    // The port of a transfer under way is not just in use: the answer is the same as on any other port.
+    if (transferring)
+        return refuseSecondTransfer();
     const std::string device = formatted("/tyCo/%u", number);
     const int reserved = number == kConsolePort ? IO_ERR_INUSE : sio_reservePort(static_cast<int>(number));
     if (reserved == IO_ERR_INUSE) {

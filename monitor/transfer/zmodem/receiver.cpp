@@ -246,8 +246,9 @@ private:
             if (link_.verbose())
                 _kernel_error_log_fmt("ZModem: Total bytes downloaded for this file: %u", received_);
             const int end = link_.J697_Zmodem_Rxdata(kLongestSubpacket);
+            // The link has logged a cancel within the data.
             if (end < ZCRCE)
-                return afterFailure(end);
+                return afterFailure(end, end == ZCAN);
             if (!J697_Zmodem_Putsec())
                 return Step::failed;
 
@@ -275,16 +276,16 @@ private:
         if (!written) {
             _kernel_error_log_fmt("ZModem: Writing %s failed: %s", partial_.c_str(), errorText());
             os::printf("ZPS: file %s write failed\n", name_.c_str());
-            _kernel_error_log(kDownloadFailed);
         }
         return written;
     }
 
-    Step afterFailure(int failure)
+    Step afterFailure(int failure, bool logged = false)
     {
         if (failure != ZCAN)
             return recover(failure == kTimeout ? kReadTimeout : kPersistentError, failure != kTimeout);
-        _kernel_error_log(kSenderCancelled);
+        if (!logged)
+            _kernel_error_log(kSenderCancelled);
         return Step::failed;
     }
 
