@@ -78,12 +78,14 @@ Bytes signedPart(Bytes file)
     const auto magic = recordAt<WORD>(file, optional);
     std::uint64_t headersEnd = 0;
     std::optional<IMAGE_DATA_DIRECTORY> table;
-    if (const auto pe32 = recordAt<IMAGE_OPTIONAL_HEADER32>(file, optional); magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC && pe32) {
+    if (const auto pe32 = recordAt<IMAGE_OPTIONAL_HEADER32>(file, optional);
+        magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC && pe32) {
         headersEnd = pe32->SizeOfHeaders;
         if (pe32->NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_SECURITY)
             table = pe32->DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
     }
-    if (const auto pe64 = recordAt<IMAGE_OPTIONAL_HEADER64>(file, optional); magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC && pe64) {
+    if (const auto pe64 = recordAt<IMAGE_OPTIONAL_HEADER64>(file, optional);
+        magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC && pe64) {
         headersEnd = pe64->SizeOfHeaders;
         if (pe64->NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_SECURITY)
             table = pe64->DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
@@ -235,9 +237,8 @@ bool TAssemblyModule::CarriesOnlySignedBytes() const
     // A module that this process runs is mapped as its image: headers and sections, which the signature covers whole.
     const bool asData = reinterpret_cast<ULONG_PTR>(Handle()) & kDataFileMarks;
     const Bytes covered = asData ? signedPart(image) : image;
-    return std::ranges::all_of(std::initializer_list<Resource>{kCarriedFile, kMetadataBlock}, [&](const Resource& r) {
-        return residesInSignedPart(Handle(), image, covered, r);
-    });
+    return std::ranges::all_of(std::initializer_list<Resource>{kCarriedFile, kMetadataBlock},
+                               [&](const Resource& r) { return residesInSignedPart(Handle(), image, covered, r); });
 }
 
 bool TAssemblyModule::ExtractContents(const std::wstring& targetFolder)
