@@ -79,11 +79,12 @@ CommandStatus bootCommandFunc(Arguments arguments)
     std::int32_t delay = 0;
     if (arguments.size() == 2 && strToInt32(arguments[1], &delay, "boot") != kSuccess)
         return kSuccess;
-    // A restart in the middle of programming the boot flash would leave the controller unable to start.
+    os::taskDelay(std::max(delay, kShortestDelay));
+    // Judged when the restart is due, so that a long delay holds nobody up. A restart in the middle of programming the
+    // boot flash would leave the controller unable to start.
     const FirmwareWork work;
     if (!work.admitted())
         return kFirmwareBusy;
-    os::taskDelay(std::max(delay, kShortestDelay));
 
     const CtrlCBlocked uninterrupted;
     p2vDeleteTaskByName("tLogTask");

@@ -340,13 +340,13 @@ def test_an_image_that_the_module_would_misread_is_refused_in_one_line(tmp_path,
 
 
 def test_images_compressed_as_the_packer_takes_them_are_programmed_once(tmp_path, make_board):
-    """Plain gzip, and many members whose extra fields stay within the bound: as BGZF writes them."""
+    """Plain gzip, and many members whose extra fields, as BGZF and dictzip write them, reach the bound."""
     changes = {
         "manifest": COMPRESSED_ROM_AND_FPGA,
         "bootrom.bin": None,
         "pmc_fpga.xsvf": None,
         "rom.ZLB": gzip.compress(ROM),
-        "f.ZLB": gzip_members(FPGA, 16, 6),
+        "f.ZLB": gzip_members(FPGA, 16, 256),
     }
     (tmp_path / "hsp.tar").write_bytes(sample_package(changes))
     packed = make_installer(SAMPLE_RELEASE, tmp_path / "out", package=tmp_path / "hsp.tar")
