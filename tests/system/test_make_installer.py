@@ -315,7 +315,7 @@ MISNAMED = {
         "'f.ZLB' brings the gzip members' extra fields to 4097 bytes",
     ),
     "a manifest of comments alone": (
-        {"manifest": b"comment=Sample boot-flash package, version=1.80 2018-11-10\n"},
+        {"manifest": b"comment=Sample boot-flash package, version=1.80 2018-11-10\r\ncomment=more, version=1\r\n"},
         "the manifest names no item but comments, so nothing would be programmed",
     ),
     "a manifest whose lines end in a carriage return": (

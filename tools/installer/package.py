@@ -117,7 +117,8 @@ def read_items(manifest):
             items[item[0]] = (item[1], version[1])
     if not items:
         # Lines that end in a carriage return alone make one line, and so one comment.
-        cause = ", and the module ends a line at a line feed alone" if b"\r" in manifest else ""
+        one_line = b"\n" not in manifest.removesuffix(b"\n")
+        cause = ", and the module ends a line at a line feed alone" if one_line and b"\r" in manifest else ""
         raise Refusal(f"the manifest names no item but comments{cause}, so nothing would be programmed")
     return items
 
