@@ -51,9 +51,11 @@ bool awaitProcess()
 {
     for (int poll = 0; poll < kMaxPolls && !job.done; ++poll)
         os::taskDelay(kTicksPerPoll);
-    if (!job.done)
+    if (!job.done) {
         os::printf("WARNING: HSP processing time limit exceeded: %dm\n", kTimeLimitMinutes);
-    else if (job.status != kSuccess)
+        // It may yet program the boot flash, and restart the board when it is done.
+        os::puts("WARNING: HSP processing goes on: DO NOT POWER OFF OR RESTART THE DEVICE until it has ended");
+    } else if (job.status != kSuccess)
         os::printf("ERROR: Error occured processing HSP file (%s) status:$%02x\n", job.path, job.status);
     return job.done && job.status == kSuccess;
 }
