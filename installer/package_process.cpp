@@ -25,6 +25,7 @@ struct PackageJob {
     int target;
     CommandStatus status;
     bool done;
+    Pid process = Pid::none; ///< Once started.
 } job;
 
 bool startProcess()
@@ -36,9 +37,13 @@ bool startProcess()
         os::printf("ERROR: Error creating 'CH' Task: status:%d\n", static_cast<int>(status));
         return false;
     }
+    // Being more urgent, it starts at once.
+    job.process = pid;
     status = activate_p(pid, processHspFile_Task);
-    if (status != p2vStatus::ok)
+    if (status != p2vStatus::ok) {
+        job.process = Pid::none;
         os::printf("ERROR: Error activating 'CH' Task: status:%d\n", static_cast<int>(status));
+    }
     return status == p2vStatus::ok;
 }
 
@@ -46,9 +51,11 @@ bool awaitProcess()
 {
     for (int poll = 0; poll < kMaxPolls && !job.done; ++poll)
         os::taskDelay(kTicksPerPoll);
-    if (!job.done)
+    if (!job.done) {
         os::printf("WARNING: HSP processing time limit exceeded: %dm\n", kTimeLimitMinutes);
-    else if (job.status != kSuccess)
+        // It may yet program the boot flash, and restart the board when it is done.
+        os::puts("WARNING: HSP processing goes on: DO NOT POWER OFF OR RESTART THE DEVICE until it has ended");
+    } else if (job.status != kSuccess)
         os::printf("ERROR: Error occured processing HSP file (%s) status:$%02x\n", job.path, job.status);
     return job.done && job.status == kSuccess;
 }
@@ -73,6 +80,11 @@ bool runPackageProcess(const std::string& path, int target)
     job = {.target = target};
     setText(job.path, path);
     return startProcess() && awaitProcess();
+}
+
+bool packageProcessRunning()
+{
+    return job.process != Pid::none && !job.done && status_p(job.process) != kProcessGone;
 }
 
 void processHspFile_Task(const StartArguments& arguments)

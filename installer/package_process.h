@@ -10,6 +10,10 @@ namespace korva {
 /// Starts the process and waits for it, for half an hour at most. False, after a message, unless it succeeded.
 [[nodiscard]] bool runPackageProcess(const std::string& path, int target);
 
+/// True from the process's start until it has finished, also after the wait for it ended: meanwhile it may be
+/// programming the boot flash, and nothing else may change the firmware.
+[[nodiscard]] bool packageProcessRunning();
+
 /// Its arguments are the addresses of the package's path and of the word that gets the status.
 void processHspFile_Task(const StartArguments& arguments);
 

@@ -5,6 +5,8 @@
 #include "output_file.h"
 #include "result.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -51,6 +53,66 @@ bool liesWithin(Bytes part, Bytes whole)
     const auto start = reinterpret_cast<std::uintptr_t>(part.data());
     const auto begin = reinterpret_cast<std::uintptr_t>(whole.data());
     return start >= begin && start - begin <= whole.size() && part.size() <= whole.size() - (start - begin);
+}
+
+/// A record that the file places at `offset`, if it lies wholly within.
+template <typename Record>
+std::optional<Record> recordAt(Bytes file, std::uint64_t offset)
+{
+    if (offset > file.size() || sizeof(Record) > file.size() - offset)
+        return std::nullopt;
+    Record record;
+    std::memcpy(&record, file.data() + offset, sizeof record);
+    return record;
+}
+
+/// The bytes that a signature covers, as far as any resource may lie: from the end of the headers, which hold the
+/// checksum and the certificate table's place unsigned, to the certificate table, which a signed file keeps at its
+/// end. Empty where the headers do not say.
+Bytes signedPart(Bytes file)
+{
+    const auto dos = recordAt<IMAGE_DOS_HEADER>(file, 0);
+    if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0)
+        return {};
+    const std::uint64_t optional = std::uint64_t(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader);
+    const auto magic = recordAt<WORD>(file, optional);
+    std::uint64_t headersEnd = 0;
+    std::optional<IMAGE_DATA_DIRECTORY> table;
+    if (const auto pe32 = recordAt<IMAGE_OPTIONAL_HEADER32>(file, optional);
+        magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC && pe32) {
+        headersEnd = pe32->SizeOfHeaders;
+        if (pe32->NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_SECURITY)
+            table = pe32->DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
+    }
+    if (const auto pe64 = recordAt<IMAGE_OPTIONAL_HEADER64>(file, optional);
+        magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC && pe64) {
+        headersEnd = pe64->SizeOfHeaders;
+        if (pe64->NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_SECURITY)
+            table = pe64->DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
+    }
+    // The table's place is a file offset, not an address.
+    const std::uint64_t signedEnd = table && table->VirtualAddress != 0 ? table->VirtualAddress : file.size();
+    if (headersEnd > signedEnd || signedEnd > file.size())
+        return {};
+    return file.subspan(headersEnd, signedEnd - headersEnd);
+}
+
+/// False when the resource, or the entry that places it, lies in the file but not wholly within the signed part.
+/// What does not lie within the file at all is damage, which extraction reports.
+bool residesInSignedPart(HMODULE module, Bytes image, Bytes covered, const Resource& resource)
+{
+    const HRSRC found = FindResourceW(module, resource.name, resource.type);
+    const Bytes entry(reinterpret_cast<const std::byte*>(found), sizeof(IMAGE_RESOURCE_DATA_ENTRY));
+    if (!found || !liesWithin(entry, image))
+        return true;
+    if (!liesWithin(entry, covered))
+        return false;
+    const DWORD size = SizeofResource(module, found);
+    const HGLOBAL loaded = size == 0 ? nullptr : LoadResource(module, found);
+    if (!loaded)
+        return true;
+    const Bytes bytes(static_cast<const std::byte*>(LockResource(loaded)), size);
+    return !liesWithin(bytes, image) || liesWithin(bytes, covered);
 }
 
 /// The bytes stay valid while the module is loaded.
@@ -165,6 +227,18 @@ void TAssemblyModule::SetAssemblyFile(const std::wstring& Value)
         return;
     FAssemblyFile = Value;
     Unload();
+}
+
+bool TAssemblyModule::CarriesOnlySignedBytes() const
+{
+    if (!IsLoaded())
+        return true;
+    const Bytes image = loadedImage(Handle(), FLoadedSize);
+    // A module that this process runs is mapped as its image: headers and sections, which the signature covers whole.
+    const bool asData = reinterpret_cast<ULONG_PTR>(Handle()) & kDataFileMarks;
+    const Bytes covered = asData ? signedPart(image) : image;
+    return std::ranges::all_of(std::initializer_list<Resource>{kCarriedFile, kMetadataBlock},
+                               [&](const Resource& r) { return residesInSignedPart(Handle(), image, covered, r); });
 }
 
 bool TAssemblyModule::ExtractContents(const std::wstring& targetFolder)

@@ -35,6 +35,10 @@ public:
     /// Unloads the container, unless `Value` is the present path in any letter case.
     void SetAssemblyFile(const std::wstring& Value);
 
+    /// False when the carried file or the metadata lies in the file but not wholly within the bytes that its signature
+    /// covers, so that it may have been changed since it was signed. What lies beyond the file is left to extraction.
+    [[nodiscard]] bool CarriesOnlySignedBytes() const;
+
     /// Writes the carried file into the folder, and leaves the result in exitCode. A resource that does not lie
     /// wholly within the loaded file is none. Throws Error if the metadata is cut short.
     [[nodiscard]] bool ExtractContents(const std::wstring& targetFolder);

@@ -53,9 +53,20 @@ bool isBlank(const std::wstring& text)
     return std::ranges::all_of(text, [](wchar_t c) { return c <= L' '; });
 }
 
+/// A signature does not cover its own certificate table, so what a resource takes from there is not signed.
+bool carriesOnlySignedBytes(const std::wstring& path)
+{
+    try {
+        return ResourceUtils::TAssemblyModule(path, /*AAutoLoad=*/true).CarriesOnlySignedBytes();
+    } catch (const Error&) {
+        // What does not load has nothing to extract, which extraction says.
+        return true;
+    }
+}
+
 Result checkSignature(const std::wstring& path, std::wstring& signer)
 {
-    if (!IsCodeSigned(path))
+    if (!IsCodeSigned(path) || !carriesOnlySignedBytes(path))
         return Result::NotSigned;
 
     for (const wchar_t* publisher : kAcceptedPublishers) {

@@ -9,6 +9,7 @@
 #include "monitor/security/passwords.h"
 #include "monitor/security/user_management.h"
 #include "shell/arguments.h"
+#include "shell/commands/firmware/firmware_work.h"
 #include "shell/commands/handlers.h"
 #include "shell/session_state.h"
 
@@ -79,6 +80,11 @@ CommandStatus bootCommandFunc(Arguments arguments)
     if (arguments.size() == 2 && strToInt32(arguments[1], &delay, "boot") != kSuccess)
         return kCommandError;
     os::taskDelay(std::max(delay, kShortestDelay));
+    // Judged when the restart is due, so that a long delay holds nobody up. A restart in the middle of programming the
+    // boot flash would leave the controller unable to start.
+    const FirmwareWork work;
+    if (!work.admitted())
+        return kFirmwareBusy;
 
     const CtrlCBlocked uninterrupted;
     p2vDeleteTaskByName("tLogTask");
@@ -91,7 +97,10 @@ CommandStatus bbaudCommandFunc(Arguments arguments)
     if (arguments.size() > 2)
         return kCommandError;
 
-    // Even reading erases a damaged table.
+    // Even reading erases a damaged table. The table shares the boot flash with the images.
+    const FirmwareWork work;
+    if (!work.admitted())
+        return kFirmwareBusy;
     const CtrlCBlocked uninterrupted;
     if (arguments.size() == 1)
         return showBootMonitorRate();

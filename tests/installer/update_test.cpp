@@ -144,7 +144,8 @@ TEST_F(Update, APackageStepThatHangsIsGivenUpAfterHalfAnHour)
     carryRelease(packageOf({{"manifest", "bootrom=rom, version=2\n"}, {"rom", bootromImage("2")}}));
     os::taskSpawn("tStall", 10, 0x4000, stall);
     EXPECT_EQ(ticksTakenBy([] { EXPECT_EQ(korvaAutoExtract(), -1); }) / 60'000, 30U);
-    EXPECT_THAT(takeConsoleOutput(), HasSubstr("WARNING: HSP processing time limit exceeded: 30m\n"));
+    EXPECT_THAT(takeConsoleOutput(), HasSubstr("WARNING: HSP processing time limit exceeded: 30m\n"
+                                               "WARNING: HSP processing goes on: DO NOT POWER OFF"));
 }
 
 TEST_F(Update, TheCardAloneAsksForAPowerCycleAtOnce)

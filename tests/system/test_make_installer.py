@@ -6,12 +6,13 @@ import io
 import os
 import random
 import shlex
+import struct
 import subprocess
 import tarfile
 
 import pytest
 from board import APPLICATION, BUILD, KERNEL, REPOSITORY, with_trailer
-from releases import SAMPLE_RELEASE, files_below, make_installer, verifies
+from releases import SAMPLE_RELEASE, assert_installed, files_below, make_installer, verifies
 
 BOOTROM = b"KORVA BootROM 2.0/0\n" * 10
 RELEASE_FILES = ["vxWorks", "appl.out", "hsp.tar", "manifest", "bootrom.bin", "brax.bin", "pmc_fpga.xsvf", "eri.uImage"]
@@ -214,6 +215,21 @@ MISMARKED = {
 }
 
 
+def gzip_members(image, count, extra=0):
+    """The image in as many gzip members, each with an extra field of that many bytes, as BGZF and dictzip write."""
+    step = -(-len(image) // count)
+    members = []
+    for start in range(0, len(image), step):
+        plain = gzip.compress(image[start : start + step], mtime=0)
+        field = struct.pack("<H", extra) + bytes(extra) if extra else b""
+        members.append(plain[:3] + bytes([plain[3] | 0x04 * bool(extra)]) + plain[4:10] + field + plain[10:])
+    return b"".join(members)
+
+
+ROM = (SAMPLE_RELEASE / "bootrom.bin").read_bytes()
+FPGA = (SAMPLE_RELEASE / "pmc_fpga.xsvf").read_bytes()
+COMPRESSED_ROM = ROM_MANIFEST.replace(b"bootrom=bootrom.bin", b"bootrom.Z=rom.ZLB")
+COMPRESSED_ROM_AND_FPGA = COMPRESSED_ROM.replace(b"pmcfpga=pmc_fpga.xsvf", b"pmcfpga.Z=f.ZLB")
 FPGA_300 = b"KORVA PMC FPGA 300.1\n"
 LONG_MANIFEST = ROM_MANIFEST + (b"comment=" + b"x" * 200 + b", version=1\n") * 5000
 # Packages whose items the module would not program as their manifest says.
@@ -267,6 +283,45 @@ MISNAMED = {
         },
         "'./.ZLB' would be expanded into './', which names no file",
     ),
+    # The module expands only a name that ends in ".ZLB", and programs any other file as it stands.
+    "a compressed image named in lower case": (
+        {"manifest": COMPRESSED_ROM.replace(b"rom.ZLB", b"rom.zlb"), "rom.zlb": gzip.compress(ROM)},
+        "'rom.zlb' is the compressed item 'bootrom.Z', but the module expands only a name ending '.ZLB'",
+    ),
+    "a stored gzip named in lower case": (
+        {"manifest": COMPRESSED_ROM.replace(b"rom.ZLB", b"rom.Zlb"), "rom.Zlb": gzip.compress(ROM, compresslevel=0)},
+        "'rom.Zlb' is the compressed item 'bootrom.Z', but the module expands",
+    ),
+    "a boot ROM that is a gzip stream": (
+        {"manifest": ROM_MANIFEST.replace(b"=bootrom.bin", b"=rom.gz"), "rom.gz": gzip.compress(ROM, compresslevel=0)},
+        "'rom.gz' is a gzip stream, which the module would program as it stands",
+    ),
+    "a compressed boot ROM that expands into a gzip stream": (
+        {"manifest": COMPRESSED_ROM, "rom.ZLB": gzip.compress(gzip.compress(ROM))},
+        "'rom.ZLB' expands into a gzip stream, which the module would program as it stands",
+    ),
+    # The module passes over an extra field a byte a tick: 30 such members took it beyond its half hour.
+    "a boot ROM in members with the longest extra fields": (
+        {"manifest": COMPRESSED_ROM, "rom.ZLB": gzip_members(ROM, 30, 65535)},
+        "'rom.ZLB' brings the gzip members' extra fields to 1966050 bytes; the module waits a tick for each, so the "
+        "package may have 4096 in all",
+    ),
+    "extra fields that only two images together make too long": (
+        {
+            "manifest": COMPRESSED_ROM_AND_FPGA,
+            "rom.ZLB": gzip_members(ROM, 2, 2000),
+            "f.ZLB": gzip_members(FPGA, 1, 97),
+        },
+        "'f.ZLB' brings the gzip members' extra fields to 4097 bytes",
+    ),
+    "a manifest of comments alone": (
+        {"manifest": b"comment=Sample boot-flash package, version=1.80 2018-11-10\r\ncomment=more, version=1\r\n"},
+        "the manifest names no item but comments, so nothing would be programmed",
+    ),
+    "a manifest whose lines end in a carriage return": (
+        {"manifest": ROM_MANIFEST.replace(b"\n", b"\r")},
+        "the manifest names no item but comments, and the module ends a line at a line feed alone",
+    ),
     "a manifest larger than the module reads": (
         {"manifest": LONG_MANIFEST},
         f"the manifest has {len(LONG_MANIFEST)} bytes, and the module reads one of at most 1048576",
@@ -282,6 +337,28 @@ def test_an_image_that_the_module_would_misread_is_refused_in_one_line(tmp_path,
     assert packed.returncode == 1
     assert f"hsp.tar: {complaint}" in packed.stderr and packed.stderr.count("\n") == 1, packed.stderr
     assert not (tmp_path / "out").exists()
+
+
+def test_images_compressed_as_the_packer_takes_them_are_programmed_once(tmp_path, make_board):
+    """Plain gzip, and many members whose extra fields, as BGZF and dictzip write them, reach the bound."""
+    changes = {
+        "manifest": COMPRESSED_ROM_AND_FPGA,
+        "bootrom.bin": None,
+        "pmc_fpga.xsvf": None,
+        "rom.ZLB": gzip.compress(ROM),
+        "f.ZLB": gzip_members(FPGA, 16, 256),
+    }
+    (tmp_path / "hsp.tar").write_bytes(sample_package(changes))
+    packed = make_installer(SAMPLE_RELEASE, tmp_path / "out", package=tmp_path / "hsp.tar")
+    assert packed.returncode == 0, packed.stderr
+
+    board = make_board().deliver((tmp_path / "out").read_bytes())
+    first = board.run_to_end()
+    assert first.returncode == 0 and first.stdout.count("Programming bootrom flash") == 1, first.stdout
+    assert_installed(board)
+    board.deliver((tmp_path / "out").read_bytes())
+    second = board.run_to_end()
+    assert second.stdout.count("Update NOT required") == 5 and "Erasing" not in second.stdout, second.stdout
 
 
 def test_the_sample_release_is_packed_and_nothing_else_is_left(tmp_path):

@@ -79,20 +79,37 @@ def replaced_by(data):
     return lambda workshop, file: file.write_bytes(data)
 
 
-def with_resource(kind, **fields):
-    """Signed after its resource's entry has been given other values, such as a size beyond the container's end."""
+def certificate_table_offset(image):
+    headers = pefile.PE(data=image, fast_load=True).OPTIONAL_HEADER
+    return headers.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_SECURITY"]].VirtualAddress
+
+
+def with_resource(kind, to_the_table=False, **fields):
+    """Signed after its resource's entry has been given other values, such as a size beyond the container's end. The
+    values are made from the room that the resource has up to the signed file's end, or up to its certificate table."""
 
     def rewrite(workshop, file):
         # The signature is added at the end, and takes the same room whatever it signs.
-        copy = workshop.new_file("copy.exe", file.read_bytes())
-        signed_size = workshop.sign(copy).stat().st_size
+        copy = workshop.sign(workshop.new_file("copy.exe", file.read_bytes())).read_bytes()
+        end = certificate_table_offset(copy) if to_the_table else len(copy)
         image = pefile.PE(data=file.read_bytes(), fast_load=True)
         with patched_resource(file, kind) as resource:
             data = resource.directory.entries[0].data.struct
-            room = signed_size - image.get_offset_from_rva(data.OffsetToData)
+            room = end - image.get_offset_from_rva(data.OffsetToData)
             for name, value in fields.items():
                 setattr(data, name, value(room))
-        assert workshop.sign(file).stat().st_size == signed_size
+        assert workshop.sign(file).stat().st_size == len(copy)
+
+    return rewrite
+
+
+def changed_at_the_end(prepare):
+    """Then two bytes changed where the signature does not look: the end of its own certificate table."""
+
+    def rewrite(workshop, file):
+        prepare(workshop, file)
+        image = file.read_bytes()
+        file.write_bytes(image[:-2] + bytes(255 - byte for byte in image[-2:]))
 
     return rewrite
 
@@ -153,6 +170,11 @@ CONTAINERS = {
     "metadata beyond the end": (with_resource(RT_STRING, Size=past_the_end), 0, 7),
     "metadata of endless size": (with_resource(RT_STRING, Size=lambda room: 0x7FFFFFFF), 0, 7),
     "carried file's entry beyond the end": (with_entry_at(RT_RCDATA, 0x7FFFFFF0), 0, 7),
+    # A resource that takes bytes of the certificate table carries what nobody signed.
+    "carried file to the end": (with_resource(RT_RCDATA, Size=lambda room: room), 2, 2),
+    "carried file to the end, changed there": (changed_at_the_end(with_resource(RT_RCDATA, Size=lambda room: room)), 2, 2),
+    "carried file one byte into the table": (with_resource(RT_RCDATA, True, Size=lambda room: room + 1), 2, 2),
+    "metadata to the end": (with_resource(RT_STRING, Size=lambda room: room), 2, 2),
     "metadata's entry beyond the end": (with_entry_at(RT_STRING, 0x7FFFFFF0), 0, 7),
 }
 
@@ -163,6 +185,16 @@ def test_exit_codes(windows, workshop, unsigned, firmware, tmp_path, prepare, ve
     assert windows.parvistel("/Verify", unsigned) == verify_code
     assert windows.parvistel("/Extract", unsigned, tmp_path) == extract_code
     assert contents(tmp_path) == (contents(firmware.parent) if extract_code == 0 else {})
+
+
+def test_a_resource_may_end_where_the_signed_bytes_end(windows, workshop, unsigned, firmware, tmp_path):
+    with_resource(RT_RCDATA, True, Size=lambda room: room)(workshop, unsigned)
+    assert windows.parvistel("/Verify", unsigned) == 0
+    assert windows.parvistel("/Extract", unsigned, tmp_path) == 0
+    image = unsigned.read_bytes()
+    extracted = (tmp_path / firmware.name).read_bytes()
+    assert extracted.startswith(firmware.read_bytes())
+    assert image[: certificate_table_offset(image)].endswith(extracted)
 
 
 def test_arguments(windows, container, unsigned, tmp_path):

@@ -17,6 +17,12 @@ LONGEST_LINE = 255
 LARGEST_MANIFEST = 1024 * 1024
 LONGEST_COMPRESSED_PATH = 40
 GZIP_MAGIC = b"\x1f\x8b"
+# What gzip writes first: its magic number and the one method that the module expands.
+GZIP_OPENING = GZIP_MAGIC + b"\x08"
+GZIP_HAS_EXTRA_FIELD = 0x04
+# The module passes over a member's extra field a byte a tick; this many bytes in all cost it some 4 seconds. The
+# packer's own tools, and gzip, write none.
+LONGEST_EXTRA_FIELDS = 4096
 # zlib's window for a stream with gzip's header and trailer.
 GZIP_WINDOW = 16 + zlib.MAX_WBITS
 # The package itself lies beside its members, under this name.
@@ -109,6 +115,11 @@ def read_items(manifest):
         if item[0] != COMMENT:
             check_item_name(item[0], items)
             items[item[0]] = (item[1], version[1])
+    if not items:
+        # Lines that end in a carriage return alone make one line, and so one comment.
+        one_line = b"\n" not in manifest.removesuffix(b"\n")
+        cause = ", and the module ends a line at a line feed alone" if one_line and b"\r" in manifest else ""
+        raise Refusal(f"the manifest names no item but comments{cause}, so nothing would be programmed")
     return items
 
 
@@ -138,9 +149,10 @@ def check_expansion(name, members):
 
 
 def expanded(name, content, limit):
-    """The image, of at most `limit` bytes and one more: a small file could expand past any memory."""
+    """The image, of at most `limit` bytes and one more: a small file could expand past any memory. And how many bytes
+    of extra fields its gzip members have."""
     if not name.endswith(".ZLB"):
-        return content
+        return content, 0
     if len("/ram/" + name.removeprefix("./")) > LONGEST_COMPRESSED_PATH:
         raise Refusal(f"the name {quoted(name)} is too long for a compressed file")
     if not content.startswith(GZIP_MAGIC):
@@ -151,12 +163,20 @@ def expanded(name, content, limit):
         raise Refusal(f"{quoted(name)} does not decompress: {error}") from None
 
 
+def extra_field_length(member):
+    """From a member's header: the flags at byte 3, and the field's length, least significant byte first, at 10."""
+    has_field = len(member) > 3 and member[3] & GZIP_HAS_EXTRA_FIELD
+    return int.from_bytes(member[10:12], "little") if has_field else 0
+
+
 def gzip_members(content, limit):
     """Expands as the module does: member after member for as long as the next one opens with gzip's magic number, and
     nothing of what follows the last, padding say. zlib checks each header, trailer and reserved flag as it does."""
     image = bytearray()
+    extra = 0
     rest = content
     while rest.startswith(GZIP_MAGIC):
+        extra += extra_field_length(rest)
         member = zlib.decompressobj(GZIP_WINDOW)
         pending = rest
         while not member.eof and len(image) <= limit:
@@ -170,7 +190,17 @@ def gzip_members(content, limit):
         rest = member.unused_data
     if rest == GZIP_MAGIC[:1]:
         raise zlib.error("a member is cut short")
-    return bytes(image[: limit + 1])
+    return bytes(image[: limit + 1]), extra
+
+
+def check_form(item, name, image):
+    """The module expands only a file named so, and programs any other as it stands."""
+    if item.endswith(".Z") and not name.endswith(".ZLB"):
+        expands = "but the module expands only a name ending '.ZLB'"
+        raise Refusal(f"{quoted(name)} is the compressed item '{item}', {expands}")
+    if image.startswith(GZIP_OPENING):
+        again = "expands into" if name.endswith(".ZLB") else "is"
+        raise Refusal(f"{quoted(name)} {again} a gzip stream, which the module would program as it stands")
 
 
 def check_version(build, item, name, image, version):
@@ -190,11 +220,17 @@ def check_version(build, item, name, image, version):
 def check_items(members, build):
     if "manifest" not in members:
         raise Refusal("has no member 'manifest'")
+    extra = 0
     for item, (name, version) in read_items(members["manifest"]).items():
         if key_of(name) not in members:
             raise Refusal(f"the manifest names {quoted(name)}, which is not in the archive")
         check_expansion(name, members)
-        image = expanded(name, members[key_of(name)], CAPACITY[item])
+        image, fields = expanded(name, members[key_of(name)], CAPACITY[item])
+        check_form(item, name, image)
+        extra += fields
+        if extra > LONGEST_EXTRA_FIELDS:
+            limit = f"the module waits a tick for each, so the package may have {LONGEST_EXTRA_FIELDS} in all"
+            raise Refusal(f"{quoted(name)} brings the gzip members' extra fields to {extra} bytes; {limit}")
         if not 0 < len(image) <= CAPACITY[item]:
             size = f"more than {CAPACITY[item]}" if len(image) > CAPACITY[item] else len(image)
             raise Refusal(f"{quoted(name)} has {size} bytes, and '{item}' takes from 1 to {CAPACITY[item]}")

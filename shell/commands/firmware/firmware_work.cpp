@@ -1,5 +1,6 @@
 #include "shell/commands/firmware/firmware_work.h"
 
+#include "installer/package_process.h"
 #include "os/io.h"
 
 namespace korva {
@@ -17,6 +18,11 @@ FirmwareWork::FirmwareWork()
 {
     // Nothing between the test and the taking lets another task run.
     const os::TaskId self = os::taskIdSelf();
+    if (packageProcessRunning()) {
+        os::puts(
+            "ERROR: The installer is still processing the HSP file - nothing done. Try again when it has finished.");
+        return;
+    }
     if (holder.depth > 0 && holder.task != self) {
         os::puts("ERROR: Another session is changing the firmware - nothing done. Try again when it has finished.");
         return;

@@ -1,5 +1,6 @@
 /// One command at a time, whatever its session, moves or rewrites the firmware: the firmware banks, the package banks,
-/// the boot flash, the expansion card's FPGA, and the volumes that hold them.
+/// the boot flash, the expansion card's FPGA, and the volumes that hold them. None does while the installer's package
+/// step runs, which may go on after the installer stopped waiting for it.
 #pragma once
 
 #include "foundation/support/cleanup.h"
@@ -9,7 +10,7 @@
 
 namespace korva {
 
-/// What a command gives when another session's command holds the firmware.
+/// What a command gives when another session's command, or the installer's package step, holds the firmware.
 constexpr CommandStatus kFirmwareBusy = 540;
 
 /// Held for the whole of such a command, its questions included, so that nobody changes the banks between the answer
@@ -20,7 +21,8 @@ class FirmwareWork : Pinned {
 public:
     FirmwareWork();
 
-    /// False when another task holds it: the refusal has been printed, and the command changes nothing.
+    /// False when another task or the package step holds it: the refusal has been printed, and the command changes
+    /// nothing.
     [[nodiscard]] bool admitted() const { return release_.has_value(); }
 
 private:
