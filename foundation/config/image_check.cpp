@@ -193,27 +193,34 @@ struct TreeCheck {
     }
 };
 
-/// The slots in use run on from the first, and the count says how many the controller takes.
-bool slotsAgree(const multinode_nvhead& global, ImageKind kind)
+/// The filled slots, in their order: empty ones take no partition number.
+std::vector<const PartitionSlot*> filledSlots(const multinode_nvhead& global)
 {
-    const auto used = [](const PartitionSlot& slot) { return slot.node_anchor != nullptr; };
-    const auto firstFree = std::ranges::find_if_not(global.partitions, used);
-    if (std::any_of(firstFree, global.partitions.end(), used))
-        return false;
-    const auto inUse = static_cast<int>(firstFree - global.partitions.begin());
-    // Loading keeps the first partitions that the controller can run, and counts just those.
-    const int counted = kind == ImageKind::built ? inUse : std::min(inUse, kMaxPartitions);
-    return inUse > 0 && global.start.partition_count == counted;
+    std::vector<const PartitionSlot*> filled;
+    for (const PartitionSlot& slot : global.partitions)
+        if (slot.node_anchor)
+            filled.push_back(&slot);
+    return filled;
+}
+
+/// Loading a built image counts the filled slots itself. A backup is taken as it is, so its count must be that of the
+/// partitions that were kept when it was loaded.
+bool countAgrees(const multinode_nvhead& global, std::size_t filled, ImageKind kind)
+{
+    const auto kept = std::min<std::size_t>(filled, kMaxPartitions);
+    return filled > 0 && (kind == ImageKind::built || global.start.partition_count == kept);
 }
 
 /// Each partition that the controller takes, as its bytes, or nothing when one lies astray. `body` is the
 /// configuration behind the global header.
 std::optional<std::vector<Bytes>> placePartitions(const Area& body, const multinode_nvhead& global, ImageKind kind)
 {
+    const std::vector<const PartitionSlot*> filled = filledSlots(global);
+    if (!countAgrees(global, filled.size(), kind))
+        return std::nullopt;
     std::vector<Bytes> placed;
-    for (const PartitionSlot& slot :
-         std::span(global.partitions).first(std::min<std::size_t>(global.start.partition_count, kMaxPartitions))) {
-        const std::uint32_t place = slot.node_anchor.address();
+    for (const PartitionSlot* slot : std::span(filled).first(std::min<std::size_t>(filled.size(), kMaxPartitions))) {
+        const std::uint32_t place = slot->node_anchor.address();
         const auto* header = body.at<nvhead>(place);
         if (!header || !isUsed(header->start))
             return std::nullopt;
@@ -245,8 +252,6 @@ bool everyTreeHasARoot(const multinode_nvhead& global, std::span<const Bytes> pl
 ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, ImageKind kind, Layout& layout,
                            const ImageTableVisitor& visit)
 {
-    if (!slotsAgree(global, kind))
-        return ImageFault::badPartition;
     const auto placed = placePartitions(body, global, kind);
     if (!placed)
         return ImageFault::badPartition;
@@ -294,14 +299,15 @@ ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind,
     const HeaderStart& header = *whole.at<HeaderStart>(kConfigBase);
     const bool crcs = single ? crcsHold(*whole.at<nvhead>(kConfigBase), kind)
                              : crcsHold(*whole.at<multinode_nvhead>(kConfigBase), kind);
-    // A single partition is never relocated, and its base is what leads applications to the header.
-    if (!crcs || (single && header.nvram_base != kConfigBase))
+    // The header names its own place: a single partition by its base, which is never relocated, and the global header
+    // by the base of the global area, where a panic marks it.
+    if (!crcs || (single ? header.nvram_base : header.eprom_base) != kConfigBase)
         return ImageFault::badHeader;
 
     const std::size_t headerSize = single ? sizeof(nvhead) : sizeof(multinode_nvhead);
     const std::uint32_t size = header.nvram_free - kConfigBase;
-    if (!isHeapStart(header.nvram_free) || size < headerSize || size > image.size() ||
-        !inConfigMemory(kConfigBase, image.size()))
+    if (!isHeapStart(header.nvram_free) || kNvHeapEnd - header.nvram_free < kLeastNvHeap || size < headerSize ||
+        size > image.size() || !inConfigMemory(kConfigBase, image.size()))
         return ImageFault::badSize;
 
     const Area body = Area{image.first(size), kConfigBase}.from(headerSize);

@@ -20,9 +20,12 @@ enum class ImageKind {
 
 enum class ImageFault {
     none,
-    badHeader,    ///< Too short, not marked as used, of neither type, or with a CRC that does not hold.
-    badSize,      ///< It does not fit into configuration memory, or ends before its header says.
-    badPartition, ///< The slots and the count disagree, or a partition lies outside the image or within another.
+    badHeader,    ///< Too short, not marked as used, of neither type, with a CRC that does not hold, or naming another
+                  ///< place as its own.
+    badSize,      ///< It does not fit into configuration memory with the heap that it needs, or ends before its
+                  ///< header says.
+    badPartition, ///< No slot is filled, a backup's count is not that of its partitions, or a partition lies outside
+                  ///< the image or within another.
     badTree,      ///< A tree of several partitions has no root, the root names a parent, or a link leaves its part
                   ///< of the image, leads to a table a second time or to one that names another parent.
     badTable,     ///< A table's data or record definition lies outside its part, or shares bytes with another's.

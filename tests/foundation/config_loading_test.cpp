@@ -226,11 +226,9 @@ TEST(ConfigLoading, RefusesDamagedPartitions)
               renewHeaderCrc(i.at<nvhead>(i.slot(1).node_anchor.address()));
           },
           badTree},
-         {"count short", [](Image& i) { i.header().partition_count = 1; }, badPartition},
-         {"count long", [](Image& i) { i.header().partition_count = 3; }, badPartition},
-         {"first slot empty", [](Image& i) { i.slot(0) = std::exchange(i.slot(1), {}); }, badPartition},
-         {"a slot between", [](Image& i) { i.slot(2) = std::exchange(i.slot(1), {}); }, badPartition},
-         {"no slot", [](Image& i) { i.slot(0) = i.slot(1) = {}; }, badPartition}});
+         {"no slot", [](Image& i) { i.slot(0) = i.slot(1) = {}; }, badPartition},
+         // A panic marks the header where it says that the global area begins.
+         {"global header elsewhere", [](Image& i) { i.header().eprom_base = 0x50010CAC; }, badHeader}});
 
     // The global tables lie beside the partitions, and each partition's tables in it.
     const std::string description =
@@ -303,6 +301,77 @@ void loadBuilt(Image& image)
     ASSERT_EQ(cfg_SetConfigType(), 0);
     cfg_CheckConfigType();
     ASSERT_EQ(cfg_AdjustTableAddrs(), 0);
+}
+
+TEST(ConfigLoading, NumbersTheFilledSlotsInTheirOrderAndCountsThemItself)
+{
+    // Each partition has a table that says in which slot it was built.
+    std::string description = "partitions 7";
+    for (std::uint32_t slot = 0; slot < 7; ++slot)
+        description += "\npartition " + std::to_string(slot) + "\n" + describeWords("OWN", {slot});
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> filled;
+        std::uint8_t count;
+    };
+    for (const Case& each : {Case{"slots 0, 1 and 3", {0, 1, 3}, 3}, Case{"a count of 5", {0, 1, 3}, 5},
+                             Case{"slots 1, 4 and 6", {1, 4, 6}, 0}}) {
+        SCOPED_TRACE(each.what);
+        Image image{configurationImage(description)};
+        for (std::uint32_t slot = 0; slot < MAX_NODES; ++slot)
+            if (std::ranges::find(each.filled, slot) == each.filled.end())
+                image.slot(static_cast<int>(slot)) = {};
+        image.header().partition_count = each.count;
+        ASSERT_NO_FATAL_FAILURE(loadBuilt(image));
+
+        EXPECT_EQ(cfg_NodeCount, 3);
+        EXPECT_EQ(baseHeader().partition_count, 3);
+        for (int partition = 0; partition < 3; ++partition) {
+            EXPECT_EQ(cfg_NodeList[partition].System_Node_id, partition + 1U);
+            runProcess(
+                "PART", 100, [&] { EXPECT_THAT(wordsOf("OWN"), ElementsAre(each.filled[partition])); }, partition);
+        }
+        EXPECT_EQ(J581_VerifyDatabase(), 1);
+
+        // A backup is restored without counting anew, so its count must be that of the partitions that were kept.
+        Image saved{backup()};
+        EXPECT_EQ(checkConfigImage(saved.bytes, ImageKind::backup), ImageFault::none);
+        for (const std::uint8_t wrong : {2, 4}) {
+            saved.header().partition_count = wrong;
+            saved.seal<multinode_nvhead>(ImageKind::backup);
+            EXPECT_EQ(checkConfigImage(saved.bytes, ImageKind::backup), ImageFault::badPartition) << int{wrong};
+        }
+    }
+}
+
+TEST(ConfigLoading, LeavesTheHeapThatTheModuleNeeds)
+{
+    // A table of one-byte records is the last thing of the image, so its capacity says where the heap begins.
+    constexpr std::uint32_t kLeastHeap = 65536;
+    const auto describe = [](std::uint32_t capacity) {
+        return "table T size=1 capacity=" + std::to_string(capacity) + "\nrecord\n";
+    };
+    const std::uint32_t slack = kNvHeapEnd - kLeastHeap - Image{configurationImage(describe(4))}.header().nvram_free;
+    const std::uint32_t capacity = 4 + slack;
+    Image image{configurationImage(describe(capacity))};
+    ASSERT_EQ(image.header().nvram_free, kNvHeapEnd - kLeastHeap);
+    EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
+    EXPECT_THAT([&] { configurationImage(describe(capacity + 1)); },
+                testing::ThrowsMessage<make_config::Error>(
+                    HasSubstr("description:1: table T: the configuration does not fit into configuration memory with "
+                              "65536 bytes left for the heap")));
+
+    // Of an image from another tool, or a backup, every loader refuses one that leaves less.
+    image.header().nvram_free = kNvHeapEnd - kLeastHeap + 4;
+    image.bytes.resize(image.bytes.size() + 4);
+    image.seal<nvhead>();
+    EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badSize);
+    loadConfiguration(describeWords("ALPHA", {1}));
+    Image saved{backup()};
+    saved.header().nvram_free = kNvHeapEnd - kLeastHeap + 4;
+    saved.bytes.resize(kNvHeapEnd - kLeastHeap + 4 - kConfigBase);
+    saved.seal<nvhead>(ImageKind::backup);
+    EXPECT_EQ(checkConfigImage(saved.bytes, ImageKind::backup), ImageFault::badSize);
 }
 
 TEST(ConfigLoading, APartitionBuiltForAnotherPlaceMayNotReachOutsideItself)

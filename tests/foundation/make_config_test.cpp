@@ -48,6 +48,8 @@ TEST(MakeConfig, SaysWhatIsWrongAndWhere)
         {"table T\nfield a u8\nrecord\nfield b u8", "fields come before records"},
         {"table T size=1 capacity=1\nrecords 2", "table T: the records exceed the capacity"},
         {"table T size=65535 capacity=65538", "does not fit"},
+        {"partitions 2\npartition 1\ntable T size=1 capacity=16700000",
+         "description:3: table T: the configuration does not fit"},
         {"table NINELETTER", "1 to 8 characters"},
         {"table T\ntable t", "one of that name already"},
         {"partitions 2\npartition 2\ntable T", "no such partition"},

@@ -9,8 +9,9 @@ from releases import SAMPLE_CONFIGURATION
 from test_configuration_commands import configuration, system_crc, through_dl, through_rstrcfg, through_sc
 
 BASE = 0x50010000
+HEAP_END, LEAST_HEAP = 0x50FFFFF0, 65536
 SINGLE_HEADER, GLOBAL_HEADER = 294, 1366
-PARTITION_COUNT, NVRAM_BASE, NVRAM_FREE, DBASE_ANCHOR, SLOTS, SLOT_SIZE = 13, 24, 48, 56, 132, 6
+PARTITION_COUNT, GLOBAL_BASE, NVRAM_BASE, NVRAM_FREE, DBASE_ANCHOR, SLOTS, SLOT_SIZE = 13, 16, 24, 48, 56, 132, 6
 TID_LESSER, TID_GREATER, TID_NAME, TID_DATA, TID_CHECKSUM = 4, 8, 12, 20, 48
 EXAMPLES = REPOSITORY / "examples/config"
 
@@ -107,17 +108,20 @@ def partition_without_tables(image, built):
     image.renew_header(place, SINGLE_HEADER, built)
 
 
-def first_slot_empty(image, _):
-    """Two partitions, counted as such, of which the first is left out."""
-    image.put(image.slot(0), 0)
-    image.put(PARTITION_COUNT, 2, 1)
+def too_little_heap(image, _):
+    """The global tables reach on in zeros until the heap has four bytes less than the controller needs."""
+    free = HEAP_END - LEAST_HEAP + 4
+    image.data += bytes(free - BASE - len(image.data))
+    image.put(NVRAM_FREE, free)
 
 
 # Each changes one field, and then makes every CRC and checksum hold again, but the first.
 DAMAGES = {
     "header CRC": lambda image, _: image.put(GLOBAL_HEADER - 4, image.word(GLOBAL_HEADER - 4) ^ 1),
     "partition count": lambda image, _: image.put(PARTITION_COUNT, 1, 1),
-    "first slot empty": first_slot_empty,
+    # A panic marks the global header where this says that it lies.
+    "global header elsewhere": lambda image, _: image.put(GLOBAL_BASE, 0x50010CAC),
+    "too little heap": too_little_heap,
     "data in the header": users_data_at(lambda image: BASE + 4),
     "data in another partition": users_data_at(lambda image: BASE + image.partition(2)[0] + SINGLE_HEADER),
     "data in the heap": users_data_at(lambda image: image.word(NVRAM_FREE) + 64),
@@ -128,9 +132,9 @@ DAMAGES = {
     "a partition without tables": partition_without_tables,
 }
 LOADERS = {
-    "sc of records": lambda built, dump: through_sc("bad.shx", lambda *_: s_records(built).encode()),
+    "sc of records": lambda built, dump: through_sc("bad.shx", lambda *_: s_records(built, trimmed=True).encode()),
     "sc of a built binary": lambda built, dump: through_sc("bad.bin", lambda *_: built),
-    "dl": lambda built, dump: through_dl(s_records(built)),
+    "dl": lambda built, dump: through_dl(s_records(built, trimmed=True)),
     "sc of a dump": lambda built, dump: through_sc("bad.bin", lambda *_: dump),
     "rstrcfg": lambda built, dump: through_rstrcfg("bad.bin", lambda *_: dump),
 }
@@ -143,14 +147,15 @@ REFUSALS = {
 }
 # Restoring a backup forgets the data of its tables that lie in the heap, which it lacks, as every start forgets
 # what lies outside configuration memory. A built image's header is guarded by its static CRC, and loading renews the
-# other, so a wrong header CRC harms only a backup.
+# other; loading it also counts its partitions anew. So a wrong header CRC or count harms only a backup.
 DUMP_LOADERS = ("sc of a dump", "rstrcfg")
+DUMP_DAMAGES = ("header CRC", "partition count")
 CASES = [
     (damage, loader)
     for damage in DAMAGES
     for loader in LOADERS
     if not (damage == "data in the heap" and loader in DUMP_LOADERS)
-    and not (damage == "header CRC" and loader not in DUMP_LOADERS)
+    and not (damage in DUMP_DAMAGES and loader not in DUMP_LOADERS)
 ]
 
 
@@ -162,7 +167,10 @@ def damaged(data, damage, built):
     return bytes(image.data)
 
 
-def s_records(data):
+def s_records(data, trimmed=False):
+    """With `trimmed`, without the zeros at the end, which a loader takes as given."""
+    if trimmed:
+        data = data[: len(data.rstrip(b"\0"))]
     lines = []
     for offset in range(0, len(data), 32):
         chunk = data[offset : offset + 32]
@@ -206,13 +214,78 @@ def test_every_loader_refuses_an_image_that_would_lose_the_configuration(board, 
     assert "ERROR" not in shell.command("dir /v").output
 
 
-@pytest.mark.parametrize("damage", [damage for damage in DAMAGES if damage != "header CRC"])
+@pytest.mark.parametrize("damage", [damage for damage in DAMAGES if damage not in DUMP_DAMAGES])
 def test_the_starter_refuses_a_damaged_device_file(board, tmp_path, damage):
     built = made(tmp_path, THREE_PARTITIONS, binary=True)
-    board.put("/user/device.shx", s_records(damaged(built, damage, True)).encode())
+    board.put("/user/device.shx", s_records(damaged(built, damage, True), trimmed=True).encode())
     console = board.applications()
     assert "cannot load /user/device.shx" in console.greeting and console.greeting.count("Booting") == 1
     assert not configuration(board).startswith(b"USED")
+
+
+def in_slots_0_1_and_3(image):
+    image.put(image.slot(3), image.word(image.slot(2)))
+    image.put(image.slot(2), 0)
+
+
+# Loading counts the filled slots and numbers their partitions in slot order, so each of these loads as the three
+# partitions of the image as built.
+LAYOUTS = {
+    "slots 0, 1 and 3": in_slots_0_1_and_3,
+    "a count of 5": lambda image: image.put(PARTITION_COUNT, 5, 1),
+}
+BUILT_LOADERS = ("sc of records", "sc of a built binary", "dl")
+
+
+def laid_out(data, layout):
+    image = Image(data)
+    LAYOUTS[layout](image)
+    image.seal(True)
+    return bytes(image.data)
+
+
+def as_loaded(board, layout=None):
+    """What a load left in configuration memory, as if the partitions lay in the slots of the image as built. The
+    layout changed the static CRC."""
+    image = Image(configuration(board))
+    if layout == "slots 0, 1 and 3":
+        image.put(image.slot(2), image.word(image.slot(3)))
+        image.put(image.slot(3), 0)
+    image.put(GLOBAL_HEADER - 8, 0)
+    return without_load_stamp(bytes(image.data))
+
+
+def loaded_and_restored(board, shell, loader, data, layout=None):
+    """What configuration memory holds after the load, and after each restore of its dump."""
+    taken = LOADERS[loader](data, None)(board, shell)
+    assert taken.value == 0 and "Found Multi-Partition KORVA configuration: 3 partitions" in taken.output, taken.output
+    assert shell.command("cs").value == 0
+    held = [as_loaded(board, layout)]
+    dump = dump_of(board, shell)
+    for restore in DUMP_LOADERS:
+        restored = LOADERS[restore](None, dump)(board, shell)
+        assert restored.value == 0, restored.output
+        assert shell.command("cs").value == 0
+        held.append(as_loaded(board, layout))
+    return held
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("loader", BUILT_LOADERS)
+def test_a_built_image_loads_the_partitions_of_its_filled_slots_and_its_dump_restores(board, tmp_path, layout, loader):
+    shell, built = loaded(board, tmp_path)
+    # Each table carries its partition's number, so the numbers are as they were.
+    expected = loaded_and_restored(board, shell, loader, built)
+    assert loaded_and_restored(board, shell, loader, laid_out(built, layout), layout) == expected
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_the_starter_loads_the_partitions_of_the_filled_slots(board, tmp_path, layout):
+    board.put("/user/device.shx", s_records(laid_out(made(tmp_path, THREE_PARTITIONS, binary=True), layout)).encode())
+    console = board.applications()
+    assert console.greeting.count("Booting") == 2 and "WARNING" not in console.greeting, console.greeting
+    assert "Found Multi-Partition KORVA configuration: 3 partitions" in console.greeting
+    assert console.command("cs").value == 0
 
 
 def without_trailing_zeros(text):

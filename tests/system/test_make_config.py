@@ -52,7 +52,8 @@ FAULTY = {
     "a long name of an included file": ({"top.cfg": "include " + "n" * 100_000 + "\n"}, "top.cfg:1: cannot read"),
     "a table too large": (
         {"top.cfg": "table A size=1\nrecord\ntable B size=60000 capacity=999\n"},
-        "top.cfg:3: table B: the configuration does not fit",
+        "top.cfg:3: table B: the configuration does not fit into configuration memory with 65536 bytes left for the "
+        "heap",
     ),
     "one without tables": ({"top.cfg": "name X\ninclude none.cfg\n", "none.cfg": "# none\n"}, "top.cfg: defines no table"),
     "an endless device": ({"top.cfg": "table T size=1\ninclude /dev/zero\n"}, "top.cfg:2: cannot read /dev/zero: it is not a"),

@@ -12,8 +12,9 @@ namespace make_config {
 namespace {
 
 constexpr std::uint32_t kMemorySize = 0x00FF0000;
-/// What must remain of it for the heap: its first block's header, and the unused end.
-constexpr std::uint32_t kSmallestHeap = 32;
+/// What the module needs for its heap at start-up, with room to spare; the last 16 bytes of the memory are not used.
+constexpr std::uint32_t kLeastHeap = 64 * 1024;
+constexpr std::uint32_t kUnusedEnd = 16;
 constexpr int kMostPartitions = 8;
 constexpr std::size_t kLongestName = 8;
 constexpr std::size_t kLongestTitle = 16;
@@ -89,11 +90,12 @@ void check(const Table& table, int partitions)
     require(table.partition >= kEveryPartition && table.partition < std::max(partitions, 1), "no such partition");
 }
 
-/// A header with what follows it, addressed as if it lay at `kLoadAddress`.
+/// A header with what follows it, addressed as if it lay at `kLoadAddress`. It is to be placed `placedAt` bytes behind
+/// the start of the image.
 class Area {
 public:
-    Area(const Configuration& configuration, bool global)
-        : configuration_(configuration), global_(global), bytes_(headerSize())
+    Area(const Configuration& configuration, bool global, std::size_t placedAt = 0)
+        : configuration_(configuration), global_(global), placedAt_(placedAt), bytes_(headerSize())
     {
     }
 
@@ -112,6 +114,9 @@ public:
         putBytes(bytes_, place, partition);
         put32(header::kSlots + slot * header::kSlotSize, kLoadAddress + place);
     }
+
+    /// Where an area added now would be placed.
+    [[nodiscard]] std::size_t end() const { return placedAt_ + aligned(bytes_.size()); }
 
     Bytes finish()
     {
@@ -140,13 +145,16 @@ private:
     void put16(std::size_t offset, std::uint64_t value) { putNumber(bytes_, offset, 2, value); }
     void put32(std::size_t offset, std::uint64_t value) { putNumber(bytes_, offset, 4, value); }
 
+    static std::size_t aligned(std::size_t offset) { return (offset + 3) / 4 * 4; }
+
     /// The offset of that many new bytes, on a word boundary. A table that they are for is named when they do not fit.
     std::size_t reserve(std::uint64_t size, const Table* table = nullptr)
     {
-        const std::size_t offset = (bytes_.size() + 3) / 4 * 4;
-        if (offset + size > kMemorySize - kSmallestHeap) {
-            constexpr const char* kComplaint = "the configuration does not fit into configuration memory";
-            throw table && !table->origin.empty() ? tableError(*table, kComplaint) : Error(kComplaint);
+        const std::size_t offset = aligned(bytes_.size());
+        if (placedAt_ + offset + size > kMemorySize - kUnusedEnd - kLeastHeap) {
+            const std::string complaint = "the configuration does not fit into configuration memory with " +
+                                          std::to_string(kLeastHeap) + " bytes left for the heap";
+            throw table && !table->origin.empty() ? tableError(*table, complaint) : Error(complaint);
         }
         bytes_.resize(offset + size);
         return offset;
@@ -210,11 +218,12 @@ private:
 
     const Configuration& configuration_;
     bool global_;
+    std::size_t placedAt_;
     Bytes bytes_;
 };
 
 /// `place` is a partition's number or `kGlobal`.
-Area areaOf(const Configuration& configuration, int place)
+Area areaOf(const Configuration& configuration, int place, std::size_t placedAt = 0)
 {
     TablesByName tables;
     for (const Table& table : configuration.tables) {
@@ -226,7 +235,7 @@ Area areaOf(const Configuration& configuration, int place)
         if (!tables.emplace(name, &table).second)
             throw errorAt(table.origin, "table " + shortened(name) + ": there is one of that name already");
     }
-    Area area(configuration, place == kGlobal);
+    Area area(configuration, place == kGlobal, placedAt);
     area.addTables(std::move(tables));
     return area;
 }
@@ -244,7 +253,7 @@ Bytes buildImage(const Configuration& configuration)
 
     Area whole = areaOf(configuration, configuration.partitions == 0 ? 0 : kGlobal);
     for (int partition = 0; partition < configuration.partitions; ++partition)
-        whole.addPartition(partition, areaOf(configuration, partition).finish());
+        whole.addPartition(partition, areaOf(configuration, partition, whole.end()).finish());
     return whole.finish();
 }
 
