@@ -168,6 +168,18 @@ def test_an_unanswered_control_holds_the_editor_but_not_the_next_session(ssh):
     again.open("outputs").press(DETAIL, "Detail Display").back("Digital Output Display").log_out()
 
 
+@pytest.mark.parametrize("remote", [False, True], ids=["serial", "ssh"])
+def test_an_owner_that_ends_mid_command_is_answered_for_by_win(ssh, remote):
+    power_on(ssh, ("record port=37", "# "), yard_outputs=3)
+    terminal = Engineer(ssh_menus(ssh).terminal) if remote else engineer(ssh)
+    refused = "WIN Write Request FAILED, point # 7 status = No Error Code Returned"
+    operate(terminal, 7, ON).sees(refused)
+    terminal.back("Digital Output Display")
+    # Nobody owns the point now, and the answer is the same.
+    operate(terminal, 7, ON).sees("STATE: ON").sees(refused)
+    terminal.back("Digital Output Display").log_out()
+
+
 @pytest.mark.parametrize(
     "inhibit, message",
     [("value=0 sense=1", "DI 0"), ("value=4 sense=0", "DI 4"), ("value=200 sense=1", "DI 200")],

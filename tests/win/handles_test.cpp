@@ -197,21 +197,87 @@ TEST(WinClose, AnAnswerToAClosedRequesterReachesNobodyElse)
     EXPECT_EQ(heapInUse(), before);
 }
 
-TEST(WinClose, AnOwnerRefusesWhatItHasNotBegunAndDropsWhatItHas)
+/// Closes an owner's handle and opens it again, so that the heap is as it was.
+void closeAndReopen(WinClient& owner, unsigned dca = 0)
+{
+    owner.run([dca](win_handle& handle) {
+        EXPECT_EQ(win_close(&handle), 0);
+        EXPECT_EQ(win_open(&handle, Kind::dca, dca), 0);
+    });
+}
+
+TEST(WinClose, AnOwnerLeavesEachOfItsCommandsWithOneNackFromWin)
 {
     WinSetup setup = twoOwners();
     setup.lockGroups = {{1, 0, 1}};
     setup.options = win::kGroupsFollowOutputs;
     startWin(setup);
     WinClient owner(Kind::dca), client;
-    win_do_request pending = pulse(0), unread = pulse(2);
+    const std::uint32_t before = heapInUse();
+    win_do_request held = pulse(3), pending = pulse(0), unread = pulse(2);
+    client.write(kOperate, win_output_command{.list = &held});
     client.write(win::kGroupOutput, win_group_output_command{.owner = 7, .list = &pending});
     client.write(kOperate, win_output_command{.list = &unread});
     owner.read();
+    owner.run([](win_handle& handle) {
+        std::uint32_t word = 0;
+        EXPECT_EQ(win_ack_hold(&handle, win::Hold::hold, &word, &word), 0);
+    });
+    owner.read();
 
-    EXPECT_EQ(owner.close(), 0);
-    EXPECT_THAT(answersTo(client), ElementsAre(Answer{0x1662_code, {2}}));
+    closeAndReopen(owner);
+    EXPECT_THAT(answersTo(client),
+                ElementsAre(Answer{0x1662_code, {3}}, Answer{0x16F2_code, {0}}, Answer{0x1662_code, {2}}));
+    EXPECT_EQ(owner.read().result, 0x0680) << "the successor got a command of its predecessor";
     EXPECT_EQ(client.write(win::kGetGroupOwnership, win_group_ownership{1, 0, 8}), 0) << "the group is still busy";
+    EXPECT_EQ(heapInUse(), before);
+}
+
+TEST(WinClose, TheCommandInProgressIsRefusedWhateverItsKind)
+{
+    WinSetup setup = twoOwners();
+    setup.timings = {{5, 5}}; // The owner's outputs become time outputs that WIN makes.
+    startWin(setup);
+    WinClient owner(Kind::dca), client;
+    const std::uint32_t before = heapInUse();
+
+    win_do_request output = pulse(1);
+    win_ao_request setPoint{.value = 5, .point = 2};
+    std::uint8_t counters[3] = {0b1};
+    win_output_command outputs{.list = &output}, setPoints{.list = &setPoint};
+    win_freeze_command freeze{.points = counters}, clear{.points = counters};
+    const struct {
+        win_code code;
+        void* command;
+        void* answered;
+    } rows[] = {
+        {kOperate, &outputs, &output},
+        {0x65_code, &setPoints, &setPoint},
+        {0x33_code, &freeze, counters},
+        {0x43_code, &clear, counters},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(client.write(row.code, row.command), 0);
+        EXPECT_EQ(owner.read().result, 0);
+        closeAndReopen(owner);
+        const Received answer = client.read(1);
+        EXPECT_EQ(answer.code, win::nack(row.code));
+        EXPECT_EQ(answer.data, row.answered);
+        EXPECT_EQ(client.read(1).result, 0x0681) << "a second answer to " << testing::PrintToString(row.code);
+    }
+
+    // Whoever asks for a device's configuration waits inside the write.
+    win_result asked = -1;
+    client.start([&](win_handle& handle) {
+        std::uint8_t block = 0;
+        win_config_request request{.point = 1, .length = 1, .block = &block};
+        asked = win_write(&handle, win::kGetConfig, &request);
+    });
+    EXPECT_EQ(owner.read(win::kForever).result, 0);
+    closeAndReopen(owner);
+    EXPECT_TRUE(client.idle());
+    EXPECT_EQ(asked, 0x1100);
+    EXPECT_EQ(heapInUse(), before);
 }
 
 TEST(WinClose, EndsEveryKindOfRegistration)

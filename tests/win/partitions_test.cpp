@@ -66,6 +66,25 @@ TEST(WinPartitions, AnOwnerElsewhereWorksOnACopyAndTheRequesterGetsItsOwnEntries
     EXPECT_EQ(client.close(), 0);
 }
 
+TEST(WinPartitions, AnOwnerElsewhereThatClosesMidCommandLeavesTheRequesterItsEntriesAndItsHandle)
+{
+    startWin(threePartitions());
+    WinClient owner(Kind::dca, 1, 1), client(Kind::other, 0, 0);
+    const std::uint32_t before = heapInUse();
+    win_do_request entries[] = {pulse(12), pulse(13)};
+    EXPECT_EQ(client.write(0x62_code, win_output_command{.list = linked(entries)}), 0);
+    EXPECT_NE(owner.read().data, &entries[0]);
+    EXPECT_EQ(client.close(), 0x0E00);
+
+    owner.run([](win_handle& handle) {
+        EXPECT_EQ(win_close(&handle), 0);
+        EXPECT_EQ(win_open(&handle, Kind::dca, 1), 0);
+    });
+    EXPECT_THAT(answersTo(client), ElementsAre(Answer{0x1662_code, {12, 13}}));
+    EXPECT_EQ(heapInUse(), before);
+    EXPECT_EQ(client.close(), 0);
+}
+
 TEST(WinPartitions, FreezesAndControlTimesCross)
 {
     startWin(threePartitions());

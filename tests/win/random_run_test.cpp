@@ -1,5 +1,5 @@
-// Clients and owners in two partitions request, answer, hold, stall and close at random. The ledger follows every
-// entry from its request to its answer.
+// Clients and owners in two partitions request, answer, hold, stall and close at random, owners even in the middle of a
+// command. The ledger follows every entry from its request to its answer.
 #include "tests/support/process.h"
 #include "tests/win/points.h"
 #include "win/blocks.h"
@@ -26,6 +26,7 @@ struct Ledger {
     int acks = 0;
     int nacks = 0;
     int abandoned = 0;
+    int givenUp = 0; ///< Commands that their owner closed on.
     bool closing = false;
 
     std::uint32_t below(std::uint32_t limit) { return random() % limit; }
@@ -139,19 +140,25 @@ void answer(win_handle& handle, std::uint32_t code, std::uint32_t data)
     win_write(&handle, ledger.oneIn(5) ? win::nack(command) : win::ack(command), fromAddress<void>(data));
 }
 
-void serveOnce(win_handle& handle)
+/// Gives whether the owner goes on: now and then it closes on the command that it has just read.
+bool serveOnce(win_handle& handle)
 {
     win_code read{};
     void* pointer = nullptr;
     const bool idle = win_read(&handle, 5, &read, &pointer) != win::kOk;
     std::uint32_t code = number(read);
     std::uint32_t data = toAddress(pointer);
+    if (!idle && ledger.oneIn(300)) {
+        ++ledger.givenUp;
+        return false;
+    }
     if (!idle && ledger.oneIn(10))
         win_ack_hold(&handle, win::Hold::hold, &code, &data);
     else if (!idle)
         answer(handle, code, data);
     while ((idle || ledger.oneIn(4)) && win_ack_hold(&handle, win::Hold::resume, &code, &data) == win::kOk)
         answer(handle, code, data);
+    return true;
 }
 
 void own(unsigned dca)
@@ -159,8 +166,8 @@ void own(unsigned dca)
     while (!ledger.closing) {
         win_handle handle{};
         ASSERT_EQ(win_open(&handle, Kind::dca, dca), 0);
-        while (!ledger.closing && !ledger.oneIn(200)) {
-            serveOnce(handle);
+        for (bool serving = true; serving && !ledger.closing && !ledger.oneIn(200);) {
+            serving = serveOnce(handle);
             if (ledger.oneIn(20))
                 pause_p(ledger.below(10));
         }
@@ -211,6 +218,7 @@ TEST(WinRandomRun, AnswersEveryRequestOnceAndLeavesNothingBehind)
     expectNothingBusy();
     EXPECT_EQ(heapInUse(), before);
     EXPECT_GT(std::min({ledger.acks, ledger.nacks, ledger.abandoned}), 1000) << "the run has become one-sided";
+    EXPECT_GT(ledger.givenUp, 100);
 }
 
 } // namespace

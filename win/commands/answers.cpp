@@ -93,13 +93,9 @@ void withdrawCommands(const win_handle& owner)
 {
     const Node node = nodeOf(owner);
     while (Posting* posting = oldestPosting(owner.context->exchange)) {
-        const win_message command = posting->command;
-        releaseGroups(node.global, command.code, command.data);
-        // Whoever asked about a configuration is still inside its write, and has no other way out.
-        if (posting->state == Posting::State::pending && !isConfigRequest(command.code))
-            dropPosting(*posting);
-        else
-            answerPosting(node, *posting, nack(command.code), command.data);
+        releaseGroups(node.global, posting->command.code, posting->command.data);
+        // The requester may be waiting for it, and nobody else will ever answer it.
+        refusePosting(node, *posting);
     }
 }
 

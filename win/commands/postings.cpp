@@ -39,10 +39,10 @@ win_result signalAnswer(const win_message& command, bool remote, win_code answer
     return status == p2vStatus::ok ? kOk : failure(kSignalFailed, status);
 }
 
-win_result sendAnswer(const Posting& posting, bool remote, win_code answer, void* data)
+win_result sendAnswer(const Posting& posting, bool remote, win_code answer, void* data, std::uint16_t answeringDca)
 {
     const Xid requester{posting.command.replyAddress.value()};
-    const win_message message{.code = answer, .data = data, .node = static_cast<std::uint16_t>(posting.dca)};
+    const win_message message{.code = answer, .data = data, .node = answeringDca};
     p2vStatus status = p2vStatus::failed;
     if (!posting.abandoned)
         status = remote ? q_send(requester, toMessage(message)) : send_x(requester, toMessage(message));
@@ -51,6 +51,16 @@ win_result sendAnswer(const Posting& posting, bool remote, win_code answer, void
     if (posting.requester || posting.abandoned)
         discardAnswer(posting.requester, message);
     return failure(kSendFailed, status);
+}
+
+win_result endPosting(Node node, Posting& posting, win_code answer, void* data, std::uint16_t answeringDca)
+{
+    const PreemptionOff undisturbed;
+    const bool remote = posting.command.node != node.local.node;
+    const win_result result = isConfigRequest(answer) ? signalAnswer(posting.command, remote, answer)
+                                                      : sendAnswer(posting, remote, answer, data, answeringDca);
+    forget(posting);
+    return result;
 }
 
 } // namespace
@@ -151,12 +161,12 @@ Posting* oldestPosting(Xid owner)
 
 win_result answerPosting(Node node, Posting& posting, win_code answer, void* data)
 {
-    const PreemptionOff undisturbed;
-    const bool remote = posting.command.node != node.local.node;
-    const win_result result = isConfigRequest(answer) ? signalAnswer(posting.command, remote, answer)
-                                                      : sendAnswer(posting, remote, answer, data);
-    forget(posting);
-    return result;
+    return endPosting(node, posting, answer, data, static_cast<std::uint16_t>(posting.dca));
+}
+
+win_result refusePosting(Node node, Posting& posting)
+{
+    return endPosting(node, posting, nack(posting.command.code), posting.command.data, kNoDca);
 }
 
 void dropPosting(Posting& posting)

@@ -51,8 +51,10 @@ void notePostingResumed(const win_held_command* heldAs);
 Posting* pendingPosting(const win_handle& owner);
 Posting* oldestPosting(Xid owner);
 
-/// Ends a posting with its answer: a message, or for a configuration request an event.
+/// Ends a posting with its owner's answer: a message, or for a configuration request an event.
 win_result answerPosting(Node node, Posting& posting, win_code answer, void* data);
+/// Ends a posting with WIN's own NACK, as for a point that nobody owns.
+win_result refusePosting(Node node, Posting& posting);
 /// Ends a posting without one.
 void dropPosting(Posting& posting);
 /// The answers to this requester are to be dropped from now on.

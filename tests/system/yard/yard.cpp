@@ -1,5 +1,6 @@
 // A second owner beside the sample application, for the tests of the screens. It has more points than fit on a page,
-// outputs that fail, and a second controller that does not cooperate. tests/system/screens.py configures it.
+// outputs that fail or that it gives up on, and a second controller that does not cooperate. tests/system/screens.py
+// configures it.
 #include "win/win.h"
 
 #include <utility>
@@ -13,6 +14,8 @@ using win::Type;
 
 constexpr unsigned kDcaIndex = 1;
 constexpr std::uint32_t kRefusingOutput = 4;
+/// Configured only by the tests that want it: the yard takes it and ends, as an application that fails mid-command.
+constexpr std::uint32_t kAbandonedOutput = 6;
 constexpr std::uint16_t kRefusal = 0x0007;
 constexpr std::uint16_t kLinkDown = 5;
 
@@ -89,18 +92,24 @@ void answerRequest(win_handle& handle)
     win_write(&handle, sync ? win::kSyncComplete : win::kSwitchOverComplete, &completion);
 }
 
-/// One output is refused, and the one after it is never answered. Other commands are refused without a status.
-void answerCommand(win_handle& handle, win_code code, void* data)
+/// One output is refused, the one after it is never answered, and the last ends the yard. Other commands are refused
+/// without a status. Gives whether the yard goes on.
+bool answerCommand(win_handle& handle, win_code code, void* data)
 {
     if (win::typeOf(code) == Type::digitalOutput) {
         auto& entry = *static_cast<win_do_request*>(data);
+        if (entry.point == kAbandonedOutput) {
+            win_close(&handle);
+            return false;
+        }
         if (std::uint32_t word = 0; entry.point != kRefusingOutput) {
             win_ack_hold(&handle, win::Hold::hold, &word, &word);
-            return;
+            return true;
         }
         entry.status = kRefusal;
     }
     win_write(&handle, win::nack(code), data);
+    return true;
 }
 
 void run(const StartArguments&)
@@ -113,10 +122,12 @@ void run(const StartArguments&)
     for (;;) {
         win_code code{};
         void* data = nullptr;
-        if (win_read(&handle, 1000, &code, &data) == win::kOk)
-            answerCommand(handle, code, data);
-        else if (request != win_code::none)
-            answerRequest(handle);
+        if (win_read(&handle, 1000, &code, &data) != win::kOk) {
+            if (request != win_code::none)
+                answerRequest(handle);
+        } else if (!answerCommand(handle, code, data)) {
+            return;
+        }
     }
 }
 
