@@ -1,5 +1,6 @@
 #include "platform/host/network/ssh_connection.h"
 
+#include "platform/host/board/watchdog.h"
 #include "platform/host/network/ssh_session.h"
 
 #include <libssh/callbacks.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <poll.h>
+#include <utility>
 
 namespace host {
 namespace {
@@ -21,6 +23,10 @@ constexpr auto kLoginTime = 120s;
 constexpr auto kLeavingTime = 5s;
 /// The library may take in a packet while it sends one, and then nothing wakes the task for it.
 constexpr int kLookAgainTicks = 100;
+/// A session's keys and output go before every application process that the watchdog leaves time to run, as the
+/// console's do, so that an engineer can look at one that runs away. Still after the watchdog's service itself: the
+/// task also reads whatever else a logged-in client sends.
+constexpr int kSessionPriority = kWatchdogServicePriority + 1;
 
 class Connection {
 public:
@@ -55,6 +61,8 @@ public:
 
         while (ssh_event_dopoll(event.get(), 0) != SSH_ERROR && goesOn()) {
             if (session_->started()) {
+                if (!std::exchange(prompt_, true))
+                    os::taskPrioritySet(os::taskIdSelf(), kSessionPriority);
                 passInput();
                 passOutput();
             }
@@ -156,6 +164,7 @@ private:
     ssh_channel_callbacks_struct channelCallbacks_{};
     ssh_channel channel_ = nullptr;
     bool closed_ = false;
+    bool prompt_ = false;
     int failedLogins_ = 0;
     std::string keys_;
     std::chrono::microseconds deadline_ = uptime() + kLoginTime;
