@@ -14,7 +14,7 @@ constexpr int kConnectionPriority = 200;
 
 /// Speaks SSH on an accepted connection, in the calling task, until either side ends it. A client logs in by password
 /// and gets one interactive session; commands, subsystems and forwarding are refused. Once that session has started,
-/// the task passes its keys and output before the applications' processes.
+/// the task passes its keys and output before the applications' processes, within a share of the processor.
 void serveSshConnection(SshService service, ssh_session connection);
 
 } // namespace host
