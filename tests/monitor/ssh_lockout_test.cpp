@@ -20,14 +20,19 @@ using namespace std::chrono_literals;
 constexpr int kKeptNames = 4096;
 constexpr int kTicksAMinute = 60'000;
 
-bool wrong()
+LoginCheck wrong()
 {
-    return false;
+    return LoginCheck::refused;
 }
 
-bool right()
+LoginCheck right()
 {
-    return true;
+    return LoginCheck::accepted;
+}
+
+LoginCheck unjudged()
+{
+    return LoginCheck::unjudged;
 }
 
 void delayUntil(std::chrono::microseconds moment)
@@ -107,6 +112,25 @@ TEST(SshLockOut, ANamesFailuresAreForgottenOnceTheLastIsADurationOld)
         ASSERT_FALSE(tryLogin(name, wrong));
         EXPECT_EQ(tryLogin(name, right), !locked) << "after " << pause << " ticks";
     }
+}
+
+TEST(SshLockOut, ACheckThatJudgedNothingRefusesButNeitherCountsNorDatesNorWaitsForRoom)
+{
+    ASSERT_FALSE(tryLogin("admin", wrong));
+    ASSERT_FALSE(tryLogin("admin", wrong));
+    os::taskDelay(2 * kTicksAMinute);
+    for (int check = 0; check < 5; ++check)
+        EXPECT_FALSE(tryLogin("admin", unjudged));
+    // The two failures are a duration old, as though nothing had come since.
+    os::taskDelay(kTicksAMinute + 1000);
+    ASSERT_FALSE(tryLogin("admin", wrong));
+    EXPECT_TRUE(tryLogin("admin", right));
+
+    failEach("early", kKeptNames);
+    const auto before = uptime();
+    EXPECT_FALSE(tryLogin("late", unjudged));
+    EXPECT_FALSE(tryLogin("early0", unjudged));
+    EXPECT_LT(uptime() - before, 1s);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ def silent_server():
 
 class Forger:
     """Answers every request with the Access-Accepts for Read/Write that `replies` names, in turn: signed with
-    the secret, with another one, with zeros, for another request, or cut short."""
+    the secret, with another one, with zeros, for another request, or cut short; or with a signed Access-Reject."""
 
     ROLE = struct.pack(">BBIBBI", 26, 12, 7394, 1, 6, 3)
 
@@ -96,8 +96,9 @@ class Forger:
 
     def _forge(self, reply, request):
         identifier = (request[1] + (reply == "other request")) % 256
-        header = struct.pack(">BBH", 2, identifier, 20 + len(self.attributes))
-        secret = {"secret": SECRET, "other request": SECRET, "cut short": SECRET, "another": "another"}.get(reply)
+        code = 3 if reply == "reject" else 2
+        header = struct.pack(">BBH", code, identifier, 20 + len(self.attributes))
+        secret = {"another": "another", "zeros": None}.get(reply, SECRET)
         authenticator = bytes(16)
         if secret:
             authenticator = hashlib.md5(header + request[4:20] + self.attributes + secret.encode()).digest()
@@ -226,6 +227,35 @@ def test_local_passwords_count_only_while_the_window_is_open(ssh, freeradius):
 
     assert ssh.console.command("ela /c").value == 0
     assert ssh.access_level("admin", FIRST_PASSWORD) is None
+
+
+def test_a_server_that_never_answers_refuses_the_login_but_counts_no_failure(ssh, forger):
+    port = forger.server.getsockname()[1]
+    power_on(ssh, port)
+    for _ in range(4):
+        assert ssh.access_level("admin", PASSWORD) is None
+    forger.replies = ["secret"]
+    assert ssh.access_level("admin", PASSWORD) == "Read/Write"
+    assert "locked out" not in ssh.console.command("el").output
+
+    # A genuine refusal is a failure.
+    forger.replies = ["reject"]
+    for _ in range(3):
+        assert ssh.access_level("admin", PASSWORD) is None
+    forger.replies = ["secret"]
+    assert ssh.access_level("admin", PASSWORD) is None
+    assert ssh.access_level("viewer", PASSWORD) == "Read/Write"
+    # The locked name was not asked about.
+    assert forger.requests == 4 + 1 + 3 + 1
+    assert "SSH: admin locked out for 3 min after 3 failures" in ssh.console.command("el").output
+
+    # While local passwords count, the password file judges what the server leaves unanswered.
+    forger.replies = []
+    assert ssh.console.command("ela 600").value == 0
+    for _ in range(3):
+        assert ssh.access_level("service", "wrong") is None
+    assert ssh.access_level("service", FIRST_PASSWORD) is None
+    assert "SSH: service locked out" in ssh.console.command("el").output
 
 
 def test_a_silent_server_fails_the_login_and_the_board_goes_on_meanwhile(ssh, silent_server):

@@ -7,13 +7,14 @@ import subprocess
 
 import pexpect
 import pytest
-from board import PROMPT, TIMEOUT
+from board import BUILD, PROMPT, TIMEOUT
 from menus_terminal import configure, ssh_menus
 from ssh import FIRST_PASSWORD, log_out
 
 NEW_PASSWORD = "Qx7-Zebra!"
 ALREADY_ACTIVE = "KORV Shell is already active. Cannot start another instance."
 SAMPLE_OPTION = 'record code=2 text="Sample substation"'
+RUNAWAY = BUILD / "tests" / "test_runaway.out"
 
 
 def change_password(terminal, user, password):
@@ -153,6 +154,31 @@ def test_whoever_connects_is_served_after_the_watchdog_and_the_applications(ssh)
     connections = [value for name, value in priority.items() if re.fullmatch(r"ipssh_\d+", name)]
     others = [value for name, value in priority.items() if not name.startswith("ipssh")]
     assert connections and "tWdtService" in priority and min(connections) > max(others)
+
+
+def task_priorities(listing):
+    rows = [line.split() for line in listing.splitlines()]
+    return {row[0]: int(row[2]) for row in rows if len(row) > 2 and row[2].isdigit()}
+
+
+def test_a_logged_in_session_answers_while_an_application_runs_away(ssh):
+    # An engineer must be able to look at a runaway application over SSH, as on the console.
+    ssh.power_on("--module", RUNAWAY)
+    shell = ssh.shell("admin")
+    menus = ssh_menus(ssh, "viewer")
+    call = ssh.console.c_shell()
+    call("runawayHeld = 1")
+    while call("runawayRunning").value != 1:
+        pass
+
+    assert "Access level is Read/Write." in shell.command("ac").output
+    menus.press("2", "System Functions Menu")
+    priority = task_priorities(call("i").output)
+    assert call("runawayRunning").value == 1
+    call("runawayHeld = 0")
+    # Served before the applications, but never before the watchdog's service.
+    relays = [value for name, value in priority.items() if re.fullmatch(r"ipssh_\d+", name)]
+    assert len(relays) == 2 and priority["tWdtService"] < min(relays) and max(relays) < priority["RUNA"]
 
 
 def test_one_client_host_takes_no_more_than_half_of_the_places(ssh):

@@ -7,6 +7,9 @@
 
 namespace host {
 
+/// The kernel's priority of the task that kicks the watchdog, which the boot ROM gives the module's service.
+constexpr int kWatchdogServicePriority = 60;
+
 /// Returns its device.
 os::VxbDevice& powerOnWatchdog(bool causedLastReset);
 

@@ -162,6 +162,12 @@ void schedulingPoint()
     errno = hostError;
 }
 
+std::chrono::microseconds ownProcessorTime()
+{
+    const Task* task = currentTask();
+    return task ? task->processorTime + (uptime() - scheduler.runningSince) : std::chrono::microseconds::zero();
+}
+
 void interrupt(const std::function<void()>& action)
 {
     atInterruptLevel(action);

@@ -136,5 +136,7 @@ struct TaskReport {
 };
 /// Oldest first.
 std::vector<TaskReport> reportTasks();
+/// The processor time that the calling task has had, the present turn included. 0 at interrupt level.
+std::chrono::microseconds ownProcessorTime();
 
 } // namespace host

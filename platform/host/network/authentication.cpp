@@ -1,3 +1,5 @@
+#include "platform/host/network/authentication.h"
+
 #include "os/network.h"
 #include "platform/host/kernel/scheduler.h"
 #include "platform/host/network/radius.h"
@@ -6,9 +8,37 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
+
+namespace host {
+namespace {
+
+/// Of the tasks that wait for logins now: a few at a time.
+std::vector<UnjudgedLogins*> watches;
+
+} // namespace
+
+UnjudgedLogins::UnjudgedLogins() : task_(os::taskIdSelf())
+{
+    watches.push_back(this);
+}
+
+UnjudgedLogins::~UnjudgedLogins()
+{
+    std::erase(watches, this);
+}
+
+void noteUnjudgedLogin()
+{
+    const auto watch = std::ranges::find(watches, os::taskIdSelf(), &UnjudgedLogins::task_);
+    if (watch != watches.end())
+        (*watch)->seen_ = true;
+}
+
+} // namespace host
 
 namespace os {
 
@@ -88,12 +118,16 @@ int ipcom_auth_login(const char* name, const char* password, AuthReply* reply)
 {
     *reply = {};
     if (host::radiusConfigured()) {
-        if (const auto accepted = host::radiusLogin(name, password)) {
-            *reply = *accepted;
+        const auto answer = host::radiusLogin(name, password);
+        if (answer.verdict == host::RadiusVerdict::accepted) {
+            *reply = answer.reply;
             return kOk;
         }
-        if (ipcom_localAuthenticationDuration <= 0)
+        if (ipcom_localAuthenticationDuration <= 0) {
+            if (answer.verdict == host::RadiusVerdict::unanswered)
+                host::noteUnjudgedLogin();
             return IPCOM_ERR_AUTH_FAILED;
+        }
     }
     return matchesStore(name, password) ? kOk : IPCOM_ERR_AUTH_FAILED;
 }

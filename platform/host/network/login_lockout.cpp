@@ -208,11 +208,13 @@ void logLockOut(std::string_view user, const Policy& policy)
 
 /// True when the name is locked out from now on. `ended` is when the check ended: a failure that waited for room
 /// dates from then, or its lock-out would last longer than a duration.
-bool count(std::map<NameKey, Failures>::iterator entry, bool accepted, microseconds ended, const Policy& policy)
+bool count(std::map<NameKey, Failures>::iterator entry, LoginCheck check, microseconds ended, const Policy& policy)
 {
     Failures& failures = entry->second;
-    failures.count = accepted ? 0 : failures.count + 1;
-    failures.last = std::max(failures.last, ended);
+    if (check != LoginCheck::unjudged) {
+        failures.count = check == LoginCheck::accepted ? 0 : failures.count + 1;
+        failures.last = std::max(failures.last, ended);
+    }
     failures.locked = failures.count >= policy.attempts;
     const bool locked = failures.locked;
     if (failures.count == 0 && failures.underWay == 0)
@@ -222,11 +224,11 @@ bool count(std::map<NameKey, Failures>::iterator entry, bool accepted, microseco
 
 } // namespace
 
-bool tryLogin(std::string_view name, const std::function<bool()>& check)
+bool tryLogin(std::string_view name, const std::function<LoginCheck()>& check)
 {
     const Policy rule = policy();
     if (!rule.inForce())
-        return check();
+        return check() == LoginCheck::accepted;
 
     const std::string_view user = userOf(name);
     // Kept by the map until no check refers to it; a name new to it goes in at once, and waits for room only when
@@ -242,16 +244,16 @@ bool tryLogin(std::string_view name, const std::function<bool()>& check)
     // Deleted halfway, the task would leave the name one check short for good.
     os::taskSafe();
     ++failures.underWay;
-    const bool accepted = check();
+    const LoginCheck result = check();
     const auto ended = uptime();
-    if (!accepted && failures.count == 0)
+    if (result == LoginCheck::refused && failures.count == 0)
         awaitRoom(rule);
     --failures.underWay;
-    const bool locked = count(entry, accepted, ended, rule);
+    const bool locked = count(entry, result, ended, rule);
     if (locked)
         logLockOut(user, rule);
     os::taskUnsafe();
-    return accepted;
+    return result == LoginCheck::accepted;
 }
 
 } // namespace host

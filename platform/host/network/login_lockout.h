@@ -8,10 +8,14 @@
 
 namespace host {
 
+/// What a check made of a password. `unjudged` refuses the login without counting a failure: nobody said whether the
+/// password was right, as when the RADIUS server never answered.
+enum class LoginCheck { accepted, refused, unjudged };
+
 /// Runs the check of a password unless the name is locked out, and counts its result. A name's count starts again
 /// from 0 when it logs in and when its lock-out ends; refusals during the lock-out neither count nor lengthen it.
 /// False, without running the check, while the name is locked out, or while so many of its checks are under way that
-/// their failing would lock it.
-bool tryLogin(std::string_view name, const std::function<bool()>& check);
+/// their failing would lock it. True only when the check accepts.
+bool tryLogin(std::string_view name, const std::function<LoginCheck()>& check);
 
 } // namespace host

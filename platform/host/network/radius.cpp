@@ -52,16 +52,17 @@ std::optional<Server> configuredServer()
     return Server{address.substr(0, colon), *port, secret, *timeout, *retries};
 }
 
-/// Nothing when the reply's attributes do not parse.
-std::optional<os::AuthReply> replyWith(std::span<const std::uint8_t> attributes)
+/// A refusal when the reply's attributes do not parse.
+RadiusAnswer acceptedWith(std::span<const std::uint8_t> attributes)
 {
     const auto role = roleAttribute(attributes);
     if (!role)
-        return std::nullopt;
-    os::AuthReply reply{};
+        return {RadiusVerdict::refused, {}};
+    RadiusAnswer answer{RadiusVerdict::accepted, {}};
+    os::AuthReply& reply = answer.reply;
     reply.attributeLength = std::min(role->size(), reply.attribute.size());
     std::copy_n(role->begin(), reply.attributeLength, reply.attribute.begin());
-    return reply;
+    return answer;
 }
 
 /// A UDP socket that takes datagrams from the server alone. Closed without the scheduler: this runs off the board.
@@ -139,14 +140,14 @@ std::optional<Answer> awaitAnswer(const ServerSocket& socket, const RadiusReques
     return std::nullopt;
 }
 
-std::optional<os::AuthReply> ask(const Server& server, const std::string& name, const std::string& password)
+RadiusAnswer ask(const Server& server, const std::string& name, const std::string& password)
 {
     ServerSocket socket;
     if (!connectTo(socket, server))
-        return std::nullopt;
+        return {RadiusVerdict::unanswered, {}};
     const auto request = accessRequest(name, password, server.secret, ownAddress(socket));
     if (!request)
-        return std::nullopt;
+        return {RadiusVerdict::refused, {}};
 
     // Every try sends the same request, so that a late answer to an earlier one still counts.
     for (int tries = 0; tries <= server.retries; ++tries) {
@@ -156,10 +157,10 @@ std::optional<os::AuthReply> ask(const Server& server, const std::string& name, 
         if (!answer)
             continue;
         if (answer->code != kAccessAccept)
-            return std::nullopt;
-        return replyWith(answer->attributes);
+            return {RadiusVerdict::refused, {}};
+        return acceptedWith(answer->attributes);
     }
-    return std::nullopt;
+    return {RadiusVerdict::unanswered, {}};
 }
 
 } // namespace
@@ -169,23 +170,25 @@ bool radiusConfigured()
     return !setting("radius.server").value_or("").empty();
 }
 
-std::optional<os::AuthReply> radiusLogin(std::string_view name, std::string_view password)
+RadiusAnswer radiusLogin(std::string_view name, std::string_view password)
 {
     const auto server = configuredServer();
-    if (!server || name.empty() || password.empty() || password.size() > kLongestRadiusPassword)
-        return std::nullopt;
+    if (!server)
+        return {RadiusVerdict::unanswered, {}};
+    if (name.empty() || password.empty() || password.size() > kLongestRadiusPassword)
+        return {RadiusVerdict::refused, {}};
 
     // The password is copied straight to the host's heap: the task's stack is the board's memory, and can be dumped.
     struct Exchange {
         std::string name;
         std::string password;
-        std::optional<os::AuthReply> reply;
+        RadiusAnswer answer{RadiusVerdict::unanswered, {}};
     };
     const auto exchange = std::make_shared<Exchange>();
     exchange->name = name;
     exchange->password = password;
-    runOffBoard([=] { exchange->reply = ask(*server, exchange->name, exchange->password); });
-    return exchange->reply;
+    runOffBoard([=] { exchange->answer = ask(*server, exchange->name, exchange->password); });
+    return exchange->answer;
 }
 
 } // namespace host

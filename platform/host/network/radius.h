@@ -4,7 +4,6 @@
 
 #include "os/network.h"
 
-#include <optional>
 #include <string_view>
 
 namespace host {
@@ -12,7 +11,16 @@ namespace host {
 /// Whether logins go to a server, usable or not.
 bool radiusConfigured();
 
-/// Nothing unless the server accepts. Only the calling task waits.
-std::optional<os::AuthReply> radiusLogin(std::string_view name, std::string_view password);
+/// What the server made of a login. A server that never answered, or that the board could not ask, has judged
+/// nothing: the login is refused, but it is no wrong password.
+enum class RadiusVerdict { accepted, refused, unanswered };
+
+struct RadiusAnswer {
+    RadiusVerdict verdict;
+    os::AuthReply reply; ///< What an accepted login came with.
+};
+
+/// Only the calling task waits.
+RadiusAnswer radiusLogin(std::string_view name, std::string_view password);
 
 } // namespace host

@@ -1,5 +1,6 @@
 #include "platform/host/network/ssh_connection.h"
 
+#include "platform/host/board/watchdog.h"
 #include "platform/host/network/ssh_session.h"
 
 #include <libssh/callbacks.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <poll.h>
 
 namespace host {
@@ -21,6 +23,49 @@ constexpr auto kLoginTime = 120s;
 constexpr auto kLeavingTime = 5s;
 /// The library may take in a packet while it sends one, and then nothing wakes the task for it.
 constexpr int kLookAgainTicks = 100;
+/// Of the keys that a client sends, one turn of the task passes at most this many blocks.
+constexpr int kBlocksPerTurn = 4;
+/// A session's keys and output go before every application process that the watchdog leaves time to run, as the
+/// console's do, so that an engineer can look at one that runs away. Still after the watchdog's service itself: the
+/// task also reads whatever else a logged-in client sends.
+constexpr int kSessionPriority = kWatchdogServicePriority + 1;
+/// Of each window, a session's task has this much of the processor at its own priority, and waits behind the
+/// applications for the rest: a client that floods the server with what it may send once logged in has no more.
+constexpr auto kShareWindow = 100ms;
+constexpr auto kUrgentShare = 25ms;
+
+/// Whether a connection's task goes before the applications' processes: only once its session has started, and only
+/// within its share of the processor.
+class Urgency {
+public:
+    /// After each turn of the task's work.
+    void update(bool sessionStarted)
+    {
+        const auto now = uptime();
+        const auto used = ownProcessorTime();
+        if (now - windowStart_ >= kShareWindow) {
+            windowStart_ = now;
+            usedBefore_ = used;
+        }
+        const bool urgent = sessionStarted && used - usedBefore_ < kUrgentShare;
+        const int wanted = urgent ? kSessionPriority : kConnectionPriority;
+        if (int priority = 0; os::taskPriorityGet(task_, &priority) == os::kOk && priority == wanted)
+            return;
+        // Once it is lowered, the applications might never leave it a turn to see that the next window has begun.
+        if (sessionStarted && !urgent) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(windowStart_ + kShareWindow - now);
+            raise_->start(left.count(), [task = task_] { os::taskPrioritySet(task, kSessionPriority); });
+        }
+        os::taskPrioritySet(task_, wanted);
+    }
+
+private:
+    os::TaskId task_ = os::taskIdSelf();
+    std::chrono::microseconds windowStart_ = uptime();
+    std::chrono::microseconds usedBefore_ = ownProcessorTime();
+    /// Kept on the heap: should the task be deleted, it outlives the task's stack, and then raises no task.
+    std::shared_ptr<Alarm> raise_ = std::make_shared<Alarm>();
+};
 
 class Connection {
 public:
@@ -58,6 +103,7 @@ public:
                 passInput();
                 passOutput();
             }
+            urgency_.update(session_->started());
             awaitActivity();
         }
         ssh_event_remove_session(event.get(), ssh_);
@@ -107,9 +153,14 @@ private:
     {
         // While the terminal is full the keys stay with the library, whose window then holds the client back.
         std::array<char, 4096> block{};
-        while (!closed_) {
+        for (int blocks = 0; !closed_; ++blocks) {
             if (!keys_.empty())
                 keys_.erase(0, session_->terminal().input(keys_));
+            if (keys_.empty() && blocks == kBlocksPerTurn) {
+                // A client that never stops sending must leave the task a turn for its output and its share.
+                session_->wake();
+                return;
+            }
             const int count = keys_.empty() ? ssh_channel_read_nonblocking(channel_, block.data(), block.size(), 0) : 0;
             if (count <= 0)
                 return;
@@ -156,6 +207,7 @@ private:
     ssh_channel_callbacks_struct channelCallbacks_{};
     ssh_channel channel_ = nullptr;
     bool closed_ = false;
+    Urgency urgency_;
     int failedLogins_ = 0;
     std::string keys_;
     std::chrono::microseconds deadline_ = uptime() + kLoginTime;

@@ -24,10 +24,6 @@ namespace host {
 namespace {
 
 constexpr std::string_view kDaemonName = "ipssh";
-/// A connection does its key exchange and password checks for whoever connects, so it is less urgent than the
-/// watchdog's service and than the applications' processes (of priority 56 and more): a flood of clients may slow the
-/// server, but never keep the watchdog from being kicked or the controller's work from being done.
-constexpr int kConnectionPriority = 200;
 /// Logged in or not.
 constexpr std::size_t kMostConnections = 20;
 /// A refusal that waits for room among the lock-out's names keeps its connection, however its client behaves, so

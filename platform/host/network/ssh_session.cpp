@@ -5,6 +5,7 @@
 #include "os/shell.h"
 #include "os/ssh_ports.h"
 #include "os/symbols.h"
+#include "platform/host/network/authentication.h"
 #include "platform/host/network/login_lockout.h"
 
 #include <algorithm>
@@ -49,7 +50,13 @@ SshSession::~SshSession()
 bool SshSession::logIn(const char* name, const char* password)
 {
     auto* hook = moduleHook<LoginHook>("korvaSSHAuthLogin");
-    if (!hook || loggedIn() || !tryLogin(name, [&] { return hook(name, password, &accessLevel_, &loginRecord_) == 0; }))
+    const auto check = [&] {
+        const UnjudgedLogins unjudged;
+        if (hook(name, password, &accessLevel_, &loginRecord_) == 0)
+            return LoginCheck::accepted;
+        return unjudged.seen() ? LoginCheck::unjudged : LoginCheck::refused;
+    };
+    if (!hook || loggedIn() || !tryLogin(name, check))
         return false;
     userName_ = name;
     return true;

@@ -3,6 +3,7 @@
 #include "os/board.h"
 #include "os/tty.h"
 #include "platform/host/board/hardware.h"
+#include "platform/host/board/watchdog.h"
 #include "platform/host/kernel/scheduler.h"
 #include "platform/host/program/firmware_file.h"
 #include "platform/host/program/modules.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr int kStartUpPriority = 100;
 constexpr const char* kModuleEntry = "korvaUsrApplInit";
 
-constexpr int kWatchdogPriority = 60;
 constexpr std::uint32_t kKickMicroseconds = 2'000'000;
 constexpr std::uint32_t kWarningMicroseconds = 30'000'000;
 constexpr std::uint32_t kRebootMicroseconds = 60'000'000;
@@ -86,7 +86,7 @@ void boot(const RunOptions& options)
         loadOtherModule(path);
 
     callModule<void>("flRegisterComponents");
-    callModule("qfxWdtInit", 1, "tWdtService", kWatchdogPriority, kKickMicroseconds, kRebootMicroseconds,
+    callModule("qfxWdtInit", 1, "tWdtService", kWatchdogServicePriority, kKickMicroseconds, kRebootMicroseconds,
                kWarningMicroseconds, 0);
     callModule("korvaTestUserVolume");
     startApplicationStarter(os::taskIdSelf(), options.applications);
