@@ -127,15 +127,18 @@ CommandStatus attach(const NamedPort& port)
     if (!path)
         return fail(kNoSuchDevice, "ERROR: Invalid port specified: '%s'", shown);
 
-    File device(path, os::kWriteOnly);
-    if (!device)
-        return fail(kPortNotOpened, "ERROR: Fail to open '%s'", path);
+    // Each refusal comes before the port is opened: a session ended while it prints one would leave the port open.
     // On the session's own port the display would feed on itself.
-    if (os::ioctl(os::kStdOut, os::kSioPortNumberGet) == number || capture.port)
+    if (os::ioctl(os::kStdOut, os::kSioPortNumberGet) == number)
         return fail(kCannotMonitor, "ERROR: Cannot monitor this port");
     // What another port receives includes the passwords typed there.
     if (accessLevel() != AccessLevel::readWrite)
         return fail(kAccessDenied, "%s", J685_Errors[kInsufficientRights - kErrorTextBit]);
+    if (capture.port)
+        return fail(kCannotMonitor, "ERROR: Cannot monitor this port");
+    File device(path, os::kWriteOnly);
+    if (!device)
+        return fail(kPortNotOpened, "ERROR: Fail to open '%s'", path);
     capture.port = std::move(device);
     capture.master_scope_buffer = {};
     capture.task = os::taskIdSelf();

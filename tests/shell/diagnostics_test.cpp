@@ -268,6 +268,10 @@ TEST_F(Diagnostics, TheAnalyzerWatchesAPortThatIsInUse)
 
 TEST_F(Diagnostics, OnlyReadWriteWatchesAnotherPort)
 {
+    // Also while someone else watches: the refusal does not tell that.
+    ShellSession watcher;
+    watcher.start("sa com3");
+    watcher.terminal().expect("Rx data is normal video");
     for (const AccessLevel level : {AccessLevel::readOnly, AccessLevel::maintenance}) {
         ShellSession session(level, 1);
         expectDialogue(session, {
@@ -276,6 +280,8 @@ TEST_F(Diagnostics, OnlyReadWriteWatchesAnotherPort)
                                 });
         EXPECT_EQ(sio_isOpen("COM2"), -1);
     }
+    watcher.terminal().type(kCtrlC);
+    EXPECT_EQ(watcher.finish().value, 0);
 }
 
 TEST_F(Diagnostics, AComposedFrameIsSentAndTheAnswerShown)
