@@ -231,6 +231,7 @@ FPGA = (SAMPLE_RELEASE / "pmc_fpga.xsvf").read_bytes()
 COMPRESSED_ROM = ROM_MANIFEST.replace(b"bootrom=bootrom.bin", b"bootrom.Z=rom.ZLB")
 COMPRESSED_ROM_AND_FPGA = COMPRESSED_ROM.replace(b"pmcfpga=pmc_fpga.xsvf", b"pmcfpga.Z=f.ZLB")
 FPGA_300 = b"KORVA PMC FPGA 300.1\n"
+CR_MANIFEST = ROM_MANIFEST.replace(b"\n", b"\r")
 LONG_MANIFEST = ROM_MANIFEST + (b"comment=" + b"x" * 200 + b", version=1\n") * 5000
 # Packages whose items the module would not program as their manifest says.
 MISNAMED = {
@@ -286,15 +287,16 @@ MISNAMED = {
     # The module expands only a name that ends in ".ZLB", and programs any other file as it stands.
     "a compressed image named in lower case": (
         {"manifest": COMPRESSED_ROM.replace(b"rom.ZLB", b"rom.zlb"), "rom.zlb": gzip.compress(ROM)},
-        "'rom.zlb' is the compressed item 'bootrom.Z', but the module expands only a name ending '.ZLB'",
+        "'rom.zlb' of the item 'bootrom.Z' is a gzip stream, but the module expands only a name ending '.ZLB', in "
+        "capitals, and would program 'rom.zlb' as it stands",
     ),
     "a stored gzip named in lower case": (
         {"manifest": COMPRESSED_ROM.replace(b"rom.ZLB", b"rom.Zlb"), "rom.Zlb": gzip.compress(ROM, compresslevel=0)},
-        "'rom.Zlb' is the compressed item 'bootrom.Z', but the module expands",
+        "'rom.Zlb' of the item 'bootrom.Z' is a gzip stream, but the module expands only a name ending '.ZLB'",
     ),
     "a boot ROM that is a gzip stream": (
         {"manifest": ROM_MANIFEST.replace(b"=bootrom.bin", b"=rom.gz"), "rom.gz": gzip.compress(ROM, compresslevel=0)},
-        "'rom.gz' is a gzip stream, which the module would program as it stands",
+        "'rom.gz' of the item 'bootrom' is a gzip stream, but the module expands only a name ending '.ZLB'",
     ),
     "a compressed boot ROM that expands into a gzip stream": (
         {"manifest": COMPRESSED_ROM, "rom.ZLB": gzip.compress(gzip.compress(ROM))},
@@ -318,9 +320,11 @@ MISNAMED = {
         {"manifest": b"comment=Sample boot-flash package, version=1.80 2018-11-10\r\ncomment=more, version=1\r\n"},
         "the manifest names no item but comments, so nothing would be programmed",
     ),
+    # Read as one line, which names the boot ROM and passes over the rest.
     "a manifest whose lines end in a carriage return": (
-        {"manifest": ROM_MANIFEST.replace(b"\n", b"\r")},
-        "the manifest names no item but comments, and the module ends a line at a line feed alone",
+        {"manifest": CR_MANIFEST},
+        f"the manifest's line {CR_MANIFEST.decode()[:80]!r} holds a carriage return: the module ends a line at a line "
+        "feed alone",
     ),
     "a manifest larger than the module reads": (
         {"manifest": LONG_MANIFEST},
@@ -339,15 +343,24 @@ def test_an_image_that_the_module_would_misread_is_refused_in_one_line(tmp_path,
     assert not (tmp_path / "out").exists()
 
 
-def test_images_compressed_as_the_packer_takes_them_are_programmed_once(tmp_path, make_board):
-    """Plain gzip, and many members whose extra fields, as BGZF and dictzip write them, reach the bound."""
-    changes = {
-        "manifest": COMPRESSED_ROM_AND_FPGA,
-        "bootrom.bin": None,
-        "pmc_fpga.xsvf": None,
-        "rom.ZLB": gzip.compress(ROM),
-        "f.ZLB": gzip_members(FPGA, 16, 256),
-    }
+@pytest.mark.parametrize(
+    "changes",
+    [
+        # Plain gzip, and many members whose extra fields, as BGZF and dictzip write them, reach the bound.
+        {
+            "manifest": COMPRESSED_ROM_AND_FPGA,
+            "bootrom.bin": None,
+            "pmc_fpga.xsvf": None,
+            "rom.ZLB": gzip.compress(ROM),
+            "f.ZLB": gzip_members(FPGA, 16, 256),
+        },
+        # Compressed items may name images in the clear, which the module programs as they stand: the shell's ch
+        # takes the expansion card's FPGA only so.
+        {"manifest": ROM_MANIFEST.replace(b"bootrom=", b"bootrom.Z=").replace(b"pmcfpga=", b"pmcfpga.Z=")},
+    ],
+    ids=["compressed", "in the clear"],
+)
+def test_images_compressed_as_the_packer_takes_them_are_programmed_once(tmp_path, make_board, changes):
     (tmp_path / "hsp.tar").write_bytes(sample_package(changes))
     packed = make_installer(SAMPLE_RELEASE, tmp_path / "out", package=tmp_path / "hsp.tar")
     assert packed.returncode == 0, packed.stderr

@@ -108,6 +108,10 @@ def read_items(manifest):
         raise Refusal(f"the manifest has {len(manifest)} bytes, and the module reads one of at most {LARGEST_MANIFEST}")
     items = {}
     for line in manifest.decode("latin-1").removesuffix("\n").split("\n"):
+        if "\r" in line.removesuffix("\r"):
+            # The module would take what follows for the rest of this line, and pass over it.
+            raise Refusal(f"the manifest's line {line[:80]!r} holds a carriage return: the module ends a line at a line "
+                          "feed alone")
         item = take_pair(line) if len(line) <= LONGEST_LINE else None
         version = take_pair(item[2]) if item else None
         if not version:
@@ -116,10 +120,7 @@ def read_items(manifest):
             check_item_name(item[0], items)
             items[item[0]] = (item[1], version[1])
     if not items:
-        # Lines that end in a carriage return alone make one line, and so one comment.
-        one_line = b"\n" not in manifest.removesuffix(b"\n")
-        cause = ", and the module ends a line at a line feed alone" if one_line and b"\r" in manifest else ""
-        raise Refusal(f"the manifest names no item but comments{cause}, so nothing would be programmed")
+        raise Refusal("the manifest names no item but comments, so nothing would be programmed")
     return items
 
 
@@ -194,13 +195,14 @@ def gzip_members(content, limit):
 
 
 def check_form(item, name, image):
-    """The module expands only a file named so, and programs any other as it stands."""
-    if item.endswith(".Z") and not name.endswith(".ZLB"):
-        expands = "but the module expands only a name ending '.ZLB'"
-        raise Refusal(f"{quoted(name)} is the compressed item '{item}', {expands}")
-    if image.startswith(GZIP_OPENING):
-        again = "expands into" if name.endswith(".ZLB") else "is"
-        raise Refusal(f"{quoted(name)} {again} a gzip stream, which the module would program as it stands")
+    """The module expands only a file named so, and programs any other as it stands: an image in the clear, which a
+    compressed item may name too, but never a gzip stream."""
+    if not image.startswith(GZIP_OPENING):
+        return
+    if name.endswith(".ZLB"):
+        raise Refusal(f"{quoted(name)} expands into a gzip stream, which the module would program as it stands")
+    expands = f"the module expands only a name ending '.ZLB', in capitals, and would program {quoted(name)} as it stands"
+    raise Refusal(f"{quoted(name)} of the item '{item}' is a gzip stream, but {expands}")
 
 
 def check_version(build, item, name, image, version):
