@@ -87,6 +87,11 @@ bool packageProcessRunning()
     return job.process != Pid::none && !job.done && status_p(job.process) != kProcessGone;
 }
 
+bool packageProcessSuspended()
+{
+    return packageProcessRunning() && (status_p(job.process) & kProcessSuspended) != 0;
+}
+
 void processHspFile_Task(const StartArguments& arguments)
 {
     if (updateEepromConfig() != 0) {

@@ -13,6 +13,8 @@ namespace korva {
 /// True from the process's start until it has finished, also after the wait for it ended: meanwhile it may be
 /// programming the boot flash, and nothing else may change the firmware.
 [[nodiscard]] bool packageProcessRunning();
+/// Running, but suspended (by `sp`, say): then it finishes only once it is resumed.
+[[nodiscard]] bool packageProcessSuspended();
 
 /// Its arguments are the addresses of the package's path and of the word that gets the status.
 void processHspFile_Task(const StartArguments& arguments);

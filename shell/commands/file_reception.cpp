@@ -4,6 +4,7 @@
 #include "os/io.h"
 #include "os/tty.h"
 #include "shell/arguments.h"
+#include "shell/commands/firmware/firmware_work.h"
 #include "shell/commands/handlers.h"
 #include "shell/worker.h"
 
@@ -25,6 +26,11 @@ CommandStatus RZ(Arguments arguments)
 {
     if (!std::ranges::all_of(arguments.subspan(1), isOption))
         return kInvalidSwitch;
+    // What arrives may replace a file in /ram that another session's command or the installer's package step is
+    // about to program.
+    const FirmwareWork work;
+    if (!work.admitted())
+        return kFirmwareBusy;
 
     const AutoLogoutSuspended patient;
     // The receiver gives the console back without the control keys, through which this session sees Ctrl-C and

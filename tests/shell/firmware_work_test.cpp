@@ -17,7 +17,9 @@ void holdPackageStep(void* /*argument*/)
     suspend_p(packageStep);
 }
 
-constexpr char kStillInstalling[] = "ERROR: The installer is still processing the HSP file - nothing done.";
+/// As `sp` leaves it, which the commands that need a quiet system ask for.
+constexpr char kStillInstalling[] = "ERROR: The installer's processing of the HSP file (AEHT) is suspended - nothing "
+                                    "done. Resume it with 'rp AEHT'";
 
 TEST(FirmwareWork, NothingChangesTheFirmwareBesideAPackageStepThatOutlastedTheInstaller)
 {
@@ -36,9 +38,11 @@ TEST(FirmwareWork, NothingChangesTheFirmwareBesideAPackageStepThatOutlastedTheIn
         {"ch", HasSubstr(kStillInstalling), 28},
         {"ch /undo", HasSubstr(kStillInstalling), 28},
         {"boot", HasSubstr(kStillInstalling), 28},
+        // It would replace the files that the step has yet to program.
+        {"rz", HasSubstr(kStillInstalling), 28},
     });
 
-    resume_p(packageStep);
+    expectDialogue({{"rp AEHT", ""}});
     EXPECT_TRUE(eventually([] { return !packageProcessRunning(); }));
     expectDialogue({{"bbaud 9600", HasSubstr("No errors")}});
 }

@@ -189,7 +189,8 @@ def test_one_session_at_a_time_changes_the_firmware(ssh):
     for end in lambda: admin.send("\x03"), lambda: admin.stream.kill(signal.SIGKILL):
         admin.send_line("commit")
         admin.expect("<yes,no>:")
-        assert busy(console, "md5 /s")
+        # A file received meanwhile might replace one that the command is programming.
+        assert busy(console, "md5 /s") and busy(console, "rz")
         end()
         deadline = time.monotonic() + TIMEOUT
         while BUSY in (swap := console.command("md5 /s")).output:

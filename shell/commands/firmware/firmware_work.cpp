@@ -18,6 +18,11 @@ FirmwareWork::FirmwareWork()
 {
     // Nothing between the test and the taking lets another task run.
     const os::TaskId self = os::taskIdSelf();
+    if (packageProcessSuspended()) {
+        os::puts("ERROR: The installer's processing of the HSP file (AEHT) is suspended - nothing done. Resume it "
+                 "with 'rp AEHT', and try again when it has finished.");
+        return;
+    }
     if (packageProcessRunning()) {
         os::puts(
             "ERROR: The installer is still processing the HSP file - nothing done. Try again when it has finished.");
