@@ -176,6 +176,30 @@ TEST(WinAnswer, IsSentOnce)
     EXPECT_EQ(client.takeHeard().size(), 1U);
 }
 
+TEST(WinAnswer, CarriesTheCommandsOwnDataWhateverTheOwnerHandsBack)
+{
+    WinSetup setup = twoOwners();
+    setup.timings = {{5, 5}}; // WIN makes the outputs time outputs, and frees what it made at the answer.
+    setup.lockGroups = {{1, 0, 4}};
+    setup.options = win::kGroupsFollowOutputs;
+    startWin(setup);
+    WinClient owner(Kind::dca), client;
+    const std::uint32_t before = heapInUse();
+
+    win_do_request output = pulse(1), grouped = pulse(2), foreign = pulse(6);
+    client.write(kOperate, win_output_command{.list = &output});
+    EXPECT_EQ(owner.write(win::ack(owner.read().code), foreign), 0);
+    client.write(win::kGroupOutput, win_group_output_command{.owner = 7, .list = &grouped});
+    EXPECT_EQ(owner.write(win::nack(owner.read().code), foreign), 0);
+    EXPECT_THAT(answersTo(client), ElementsAre(Answer{0x1562_code, {1}}, Answer{0x16F2_code, {2}}));
+
+    client.write(win::kGroupOutput, win_group_output_command{.owner = 7, .list = &grouped});
+    EXPECT_EQ(owner.read().result, 0) << "the group stayed busy";
+    EXPECT_EQ(owner.write(win::ack(0xF2_code)), 0);
+    EXPECT_EQ(answersTo(client).size(), 1U);
+    EXPECT_EQ(heapInUse(), before);
+}
+
 TEST(WinClose, AnAnswerToAClosedRequesterReachesNobodyElse)
 {
     WinSetup setup = twoOwners();

@@ -65,7 +65,9 @@ win_result win_ack_nack_event(win_handle& handle, win_code code, void* data)
     Posting& posting = known ? *known : foreign;
     // The command's own code tells what must be undone, even if the owner's has lost some of its bits.
     const win_code answer = with(posting.command.code, eventOf(code));
-    if (!data)
+    // The answer carries the command's own data, whatever the owner hands back: its requester frees what it sent,
+    // and what the command took (groups, sub-groups, timed outputs) goes back by what it asked for.
+    if (!data || known)
         data = posting.command.data;
 
     if (const win_result result = applyAnswer(handle, answer, data); result != kOk) {
