@@ -29,40 +29,53 @@ constexpr int kBlocksPerTurn = 4;
 /// console's do, so that an engineer can look at one that runs away. Still after the watchdog's service itself: the
 /// task also reads whatever else a logged-in client sends.
 constexpr int kSessionPriority = kWatchdogServicePriority + 1;
-/// Of each window, a session's task has this much of the processor at its own priority, and waits behind the
-/// applications for the rest: a client that floods the server with what it may send once logged in has no more.
+/// A session's task goes before the applications for a share of the processor, and for the keys of a fast serial
+/// line: the keys are what the session's shell or menus, more urgent still, then work on. Each share is a credit that
+/// grows with time up to one window's worth. What the task spends beyond it, in a long key exchange say, or what a
+/// client that floods the server with keys sends beyond it, is paid back behind the applications.
 constexpr auto kShareWindow = 100ms;
 constexpr auto kUrgentShare = 25ms;
+constexpr std::int64_t kUrgentKeys = 1024;
+/// What the task spent while the applications were idle is paid back within a second, once they are busy.
+constexpr int kPaybackWindows = 10;
+constexpr auto kShares = kShareWindow / kUrgentShare;
+constexpr std::chrono::microseconds kWindow = kShareWindow;
 
-/// Whether a connection's task goes before the applications' processes: only once its session has started, and only
-/// within its share of the processor.
 class Urgency {
 public:
-    /// After each turn of the task's work.
-    void update(bool sessionStarted)
+    /// After each turn of the task's work, with the keys that it passed to the session.
+    void update(bool sessionStarted, std::size_t keys)
     {
         const auto now = uptime();
         const auto used = ownProcessorTime();
-        if (now - windowStart_ >= kShareWindow) {
-            windowStart_ = now;
-            usedBefore_ = used;
-        }
-        const bool urgent = sessionStarted && used - usedBefore_ < kUrgentShare;
+        const auto elapsed = now - last_;
+        time_ = std::clamp<std::chrono::microseconds>(time_ + elapsed / kShares - (used - usedBefore_),
+                                                      -kUrgentShare * kPaybackWindows, kUrgentShare);
+        keys_ = std::clamp(keys_ + elapsed.count() * kUrgentKeys / kWindow.count() - static_cast<std::int64_t>(keys),
+                           -kUrgentKeys * kPaybackWindows, kUrgentKeys);
+        last_ = now;
+        usedBefore_ = used;
+
+        const bool urgent = sessionStarted && time_.count() > 0 && keys_ > 0;
         const int wanted = urgent ? kSessionPriority : kConnectionPriority;
         if (int priority = 0; os::taskPriorityGet(task_, &priority) == os::kOk && priority == wanted)
             return;
-        // Once it is lowered, the applications might never leave it a turn to see that the next window has begun.
+        // Once it is lowered, the applications might never leave it a turn to see that its credit has come back.
         if (sessionStarted && !urgent) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(windowStart_ + kShareWindow - now);
-            raise_->start(left.count(), [task = task_] { os::taskPrioritySet(task, kSessionPriority); });
+            const auto owed =
+                std::max(-time_ * kShares, std::chrono::microseconds(-keys_ * kWindow.count() / kUrgentKeys));
+            const auto ticks = std::chrono::ceil<std::chrono::milliseconds>(owed).count() + 1;
+            raise_->start(ticks, [task = task_] { os::taskPrioritySet(task, kSessionPriority); });
         }
         os::taskPrioritySet(task_, wanted);
     }
 
 private:
     os::TaskId task_ = os::taskIdSelf();
-    std::chrono::microseconds windowStart_ = uptime();
+    std::chrono::microseconds last_ = uptime();
     std::chrono::microseconds usedBefore_ = ownProcessorTime();
+    std::chrono::microseconds time_ = kUrgentShare;
+    std::int64_t keys_ = kUrgentKeys;
     /// Kept on the heap: should the task be deleted, it outlives the task's stack, and then raises no task.
     std::shared_ptr<Alarm> raise_ = std::make_shared<Alarm>();
 };
@@ -99,11 +112,12 @@ public:
             return;
 
         while (ssh_event_dopoll(event.get(), 0) != SSH_ERROR && goesOn()) {
+            std::size_t keys = 0;
             if (session_->started()) {
-                passInput();
+                keys = passInput();
                 passOutput();
             }
-            urgency_.update(session_->started());
+            urgency_.update(session_->started(), keys);
             awaitActivity();
         }
         ssh_event_remove_session(event.get(), ssh_);
@@ -149,23 +163,29 @@ private:
         return uptime() < deadline_;
     }
 
-    void passInput()
+    /// Returns how many keys the session took.
+    std::size_t passInput()
     {
         // While the terminal is full the keys stay with the library, whose window then holds the client back.
         std::array<char, 4096> block{};
+        std::size_t passed = 0;
         for (int blocks = 0; !closed_; ++blocks) {
-            if (!keys_.empty())
-                keys_.erase(0, session_->terminal().input(keys_));
+            if (!keys_.empty()) {
+                const std::size_t taken = session_->terminal().input(keys_);
+                keys_.erase(0, taken);
+                passed += taken;
+            }
             if (keys_.empty() && blocks == kBlocksPerTurn) {
                 // A client that never stops sending must leave the task a turn for its output and its share.
                 session_->wake();
-                return;
+                return passed;
             }
             const int count = keys_.empty() ? ssh_channel_read_nonblocking(channel_, block.data(), block.size(), 0) : 0;
             if (count <= 0)
-                return;
+                return passed;
             keys_.assign(block.data(), count);
         }
+        return passed;
     }
 
     void passOutput()
