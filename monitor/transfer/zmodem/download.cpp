@@ -195,8 +195,7 @@ void reportFailure(const std::string& unfinished)
                    "was. The error log (el) tells why.\n",
                    path.c_str(), path.c_str());
     else
-        os::printf("ERROR: The ZMODEM transfer failed; %s was not kept. The error log (el) tells why.\n",
-                   path.c_str());
+        os::printf("ERROR: The ZMODEM transfer failed; %s was not kept. The error log (el) tells why.\n", path.c_str());
 }
 
 CommandStatus transfer(int fd, const Options& options)
