@@ -15,9 +15,9 @@ struct TID;
 constexpr std::uint32_t kConfigBase = 0x50010000;
 constexpr std::uint32_t kNvHeapEnd = 0x50FFFFF0;
 constexpr std::uint32_t kConfigEnd = 0x51000000;
-/// The least heap that a loaded configuration leaves. At start-up the module and its applications take about 21 KB
-/// of it with the sample's logs (the password shadow table, the SSH host keys, the tables made at run time and the logs
-/// kept there); the rest is room for the error log and for larger logs.
+/// The least heap that a loaded configuration leaves, beyond what its own tables ask the applications to make there
+/// (see `start_up_heap`). At start-up the module takes about 21 KB of it with the sample (the SSH host keys, the
+/// tables made at run time, the logs kept there); the rest is room for the error log.
 constexpr std::uint32_t kLeastNvHeap = 64 * 1024;
 
 constexpr int VME_SLOTS = 10;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace korva {
@@ -73,6 +75,94 @@ public:
 
 private:
     std::vector<Bytes> parts_;
+};
+
+/// What the tables of the image ask the applications to make in the heap when they start.
+class HeapNeeds {
+public:
+    void add(const TID& table, Bytes data)
+    {
+        const std::string_view name(table.table_name, strnlen(table.table_name, sizeof table.table_name));
+        const std::uint64_t valid = dataSize(table.control, table.valid_records, table.record_size);
+        const Bytes records = data.first(static_cast<std::size_t>(std::min<std::uint64_t>(data.size(), valid)));
+        const std::size_t size = table.record_size;
+        if (name == "Q935USER")
+            users_ += static_cast<std::uint64_t>(std::max<std::int32_t>(table.valid_records, 0));
+        else if (name == "Q935MCFG" && size == 10 && records.size() >= size)
+            addMenus(records);
+        else if ((name == "CFG_WIN" || name == "Q926_WIN") && size == 10 && records.size() >= size)
+            options_ |= number(records, 6, 2);
+        else if ((name == "CFG_DCA" || name == "Q926_DCA") && size == 64)
+            for (std::size_t record = 0; record + size <= records.size(); record += size)
+                for (std::size_t type = 0; type < points_.size(); ++type)
+                    points_[type] += number(records, record + 4 * type, 4);
+    }
+
+    [[nodiscard]] std::uint64_t total() const
+    {
+        using namespace start_up_heap;
+        std::uint64_t total = menus_;
+        if (users_ > 0) {
+            const std::uint64_t changes = std::min<std::uint64_t>(users_ * kChangeLogEntry, kChangeLogRoom);
+            total += 2 * (table(users_ * kPasswordLine + 1) + table(changes + 4));
+        }
+        for (std::size_t type = 0; type < points_.size(); ++type)
+            if ((options_ & kKeepOptions[type]) != 0)
+                total += table(points_[type] * kPointRecords[type]);
+        return total;
+    }
+
+private:
+    static std::uint64_t number(Bytes bytes, std::size_t offset, std::size_t size)
+    {
+        std::uint64_t value = 0;
+        for (std::size_t at = offset; at < offset + size; ++at)
+            value = value << 8 | bytes[at];
+        return value;
+    }
+
+    static std::int64_t signed16(Bytes bytes, std::size_t offset)
+    {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(number(bytes, offset, 2)));
+    }
+
+    static std::uint64_t block(std::uint64_t size)
+    {
+        return size == 0 ? 0 : (size + start_up_heap::kBlockHeader + 3) / 4 * 4;
+    }
+
+    static std::uint64_t table(std::uint64_t dataBytes)
+    {
+        return block(start_up_heap::kTableIdentifier) + block(dataBytes);
+    }
+
+    /// A ring of at least `fewest` entries behind its header.
+    static std::uint64_t ring(std::int64_t entries, std::int64_t fewest, std::uint32_t entrySize)
+    {
+        const auto count =
+            static_cast<std::uint64_t>(std::max(entries, fewest)) + start_up_heap::kRingHeader / entrySize + 1;
+        return table(count * entrySize);
+    }
+
+    /// The first record says how large the logs are, and which of them are kept in NVRAM.
+    void addMenus(Bytes record)
+    {
+        using namespace start_up_heap;
+        const std::uint64_t options = number(record, 8, 2);
+        const std::int64_t logins = signed16(record, 6);
+        menus_ += ring(logins, kFewestLogEntries, kLoginEntry) + ring(logins, kFewestLogEntries, kUserEventEntry);
+        if ((options & 0x04) != 0)
+            menus_ += ring(signed16(record, 4), kFewestLogEntries, kLoggerEntry);
+        if ((options & 0x01) != 0)
+            menus_ += ring(signed16(record, 0), 0, kSoeEntry);
+        if ((options & 0x02) != 0)
+            menus_ += ring(signed16(record, 2), 0, kCosEntry);
+    }
+
+    std::uint64_t users_ = 0;
+    std::uint64_t menus_ = 0;
+    std::uint64_t options_ = 0;
+    std::array<std::uint64_t, start_up_heap::kPointRecords.size()> points_{};
 };
 
 /// A built image is told by its static CRC, which guards all of its header but the header CRC, and the load renews
@@ -312,12 +402,21 @@ ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind,
 
     const Area body = Area{image.first(size), kConfigBase}.from(headerSize);
     Layout layout;
+    HeapNeeds needs;
+    const ImageTableVisitor seen = [&](const TID& table, std::span<const std::uint8_t> data) {
+        needs.add(table, data);
+        if (visit)
+            visit(table, data);
+    };
     const ImageFault fault = single
-                                 ? TreeCheck{body, header.nvram_free, kind, layout, visit}(header)
-                                 : checkPartitions(body, *whole.at<multinode_nvhead>(kConfigBase), kind, layout, visit);
+                                 ? TreeCheck{body, header.nvram_free, kind, layout, seen}(header)
+                                 : checkPartitions(body, *whole.at<multinode_nvhead>(kConfigBase), kind, layout, seen);
     if (fault != ImageFault::none)
         return fault;
-    return layout.apart() ? ImageFault::none : ImageFault::badTable;
+    if (!layout.apart())
+        return ImageFault::badTable;
+    // The applications make in the heap what the tables ask for, besides what the module needs whatever they say.
+    return kNvHeapEnd - header.nvram_free < kLeastNvHeap + needs.total() ? ImageFault::badSize : ImageFault::none;
 }
 
 } // namespace korva

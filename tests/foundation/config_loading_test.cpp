@@ -346,26 +346,56 @@ TEST(ConfigLoading, NumbersTheFilledSlotsInTheirOrderAndCountsThemItself)
 
 TEST(ConfigLoading, LeavesTheHeapThatTheModuleNeeds)
 {
-    // A table of one-byte records is the last thing of the image, so its capacity says where the heap begins.
-    constexpr std::uint32_t kLeastHeap = 65536;
-    const auto describe = [](std::uint32_t capacity) {
-        return "table T size=1 capacity=" + std::to_string(capacity) + "\nrecord\n";
+    // The module's own needs, and beyond them what the applications make for the tables of the configuration. The
+    // figures are worked out by hand from the blocks that they allocate.
+    const std::string hundredUsers = "table Q935USER size=910\nfield name text[22] at=800\n" + [] {
+        std::string users;
+        for (int user = 0; user < 100; ++user)
+            users += "record U" + std::to_string(user) + "\n";
+        return users;
+    }();
+    const std::string logs = "table Q935MCFG\nfield soe i16\nfield cos i16\nfield log i16\nfield logins i16\n"
+                             "field options u16\nrecord 100 100 100 300 0x07\n";
+    const std::string points = "table CFG_WIN size=10\nfield options u16 at=6\nrecord 0x10\n"
+                               "table CFG_DCA size=64\nfield di u32\nfield do u32\nfield c u32\nfield ai u32\n"
+                               "field ao u32\nfield s u32\nfield co u32\nfield g u32\nrecord 6 4 2 8000 2 2 1 3\n";
+    const struct {
+        std::string tables;
+        std::uint32_t heap;
+    } cases[] = {
+        {"", 65536},
+        {hundredUsers, 65536 + 22752},
+        {logs, 65536 + 64508},
+        {points, 65536 + 96084},
+        // Points whose option does not keep them take nothing.
+        {"table CFG_WIN size=10\nfield options u16 at=6\nrecord 0x100\n" + points.substr(points.find("table CFG_DCA")),
+         65536},
     };
-    const std::uint32_t slack = kNvHeapEnd - kLeastHeap - Image{configurationImage(describe(4))}.header().nvram_free;
-    const std::uint32_t capacity = 4 + slack;
-    Image image{configurationImage(describe(capacity))};
-    ASSERT_EQ(image.header().nvram_free, kNvHeapEnd - kLeastHeap);
-    EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
-    EXPECT_THAT([&] { configurationImage(describe(capacity + 1)); },
-                testing::ThrowsMessage<make_config::Error>(
-                    HasSubstr("description:1: table T: the configuration does not fit into configuration memory with "
-                              "65536 bytes left for the heap")));
+    for (const auto& [tables, kLeastHeap] : cases) {
+        SCOPED_TRACE(tables.substr(0, 40));
+        // A table of one-byte records is the last thing of the image, so its capacity says where the heap begins.
+        const auto describe = [&](std::uint32_t capacity) {
+            return tables + "table T size=1 capacity=" + std::to_string(capacity) + "\nrecord\n";
+        };
+        const std::uint32_t slack =
+            kNvHeapEnd - kLeastHeap - Image{configurationImage(describe(4))}.header().nvram_free;
+        const std::uint32_t capacity = 4 + slack;
+        Image image{configurationImage(describe(capacity))};
+        ASSERT_EQ(image.header().nvram_free, kNvHeapEnd - kLeastHeap);
+        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
+        EXPECT_THAT([&] { configurationImage(describe(capacity + 1)); },
+                    testing::ThrowsMessage<make_config::Error>(
+                        HasSubstr(": the configuration does not fit into configuration memory with " +
+                                  std::to_string(kLeastHeap) + " bytes left for the heap")));
+        // Of an image from another tool, every loader refuses one that leaves less.
+        image.header().nvram_free = kNvHeapEnd - kLeastHeap + 4;
+        image.bytes.resize(image.bytes.size() + 4);
+        image.seal<nvhead>();
+        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badSize);
+    }
 
-    // Of an image from another tool, or a backup, every loader refuses one that leaves less.
-    image.header().nvram_free = kNvHeapEnd - kLeastHeap + 4;
-    image.bytes.resize(image.bytes.size() + 4);
-    image.seal<nvhead>();
-    EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badSize);
+    // A backup that leaves less is refused too.
+    constexpr std::uint32_t kLeastHeap = 65536;
     loadConfiguration(describeWords("ALPHA", {1}));
     Image saved{backup()};
     saved.header().nvram_free = kNvHeapEnd - kLeastHeap + 4;

@@ -379,3 +379,57 @@ def test_processes_stay_protected_when_a_load_changes_the_kind_of_configuration(
         taken = shell.command(f"sc /user/{name}")
         assert taken.value == 0, taken.output
 
+
+
+def many_kept_points(padding):
+    """The sample, with 8,000 analog inputs that WIN keeps in NVRAM, and a table of that many words behind it."""
+    lines = (REPOSITORY / "examples/sample.cfg").read_text().splitlines()
+    text = "\n".join((REPOSITORY / "examples" / line.split()[1]).read_text() if line.startswith("include") else line
+                     for line in lines)
+    for old, new in (("record 0 0\n", "record 0 0x10\n"), ("record 6 4 2 4 2 2 1 3", "record 6 4 2 8000 2 2 1 3")):
+        assert old in text, old
+        text = text.replace(old, new)
+    return f"{text}\ntable ZZPAD capacity={padding}\nfield v u32\n"
+
+
+def make_config(tmp_path, description, binary=False):
+    (tmp_path / "points.cfg").write_text(description)
+    output = tmp_path / ("points.bin" if binary else "points.shx")
+    options = ["--binary"] if binary else []
+    return subprocess.run([BUILD / "tools/make-config", tmp_path / "points.cfg", "-o", output, *options],
+                          capture_output=True, text=True), output
+
+
+def test_the_heap_leaves_room_for_what_the_tables_ask_the_applications_to_make(board, tmp_path):
+    made, output = make_config(tmp_path, many_kept_points(1), binary=True)
+    assert made.returncode == 0, made.stderr
+    small = Image(output.read_bytes())
+    # What was enough for a configuration that asks for nothing is too little for this one, whose points panic WIN.
+    padding = 1 + (HEAP_END - LEAST_HEAP - small.word(NVRAM_FREE)) // 4
+    refused, _ = make_config(tmp_path, many_kept_points(padding))
+    assert refused.returncode != 0
+    assert "does not fit into configuration memory with" in refused.stderr, refused.stderr
+    needed = int(refused.stderr.split(" with ")[1].split()[0])
+    assert needed > LEAST_HEAP + 8000 * 12
+
+    shell = board.shell()
+    before = configuration(board)
+    small.data += bytes(HEAP_END - LEAST_HEAP - BASE - len(small.data))
+    small.put(NVRAM_FREE, HEAP_END - LEAST_HEAP)
+    small.renew_header(0, SINGLE_HEADER, True)
+    board.put("/user/points.bin", bytes(small.data))
+    taken = shell.command("sc /user/points.bin")
+    assert taken.value != 0 and "is not a valid configuration - not loaded" in taken.output, taken.output
+    assert configuration(board) == before
+
+    # With just the heap that make-config asks for, the applications start and the configuration stays sound.
+    padding = 1 + (HEAP_END - needed - Image(output.read_bytes()).word(NVRAM_FREE)) // 4
+    taken, device = make_config(tmp_path, many_kept_points(padding))
+    assert taken.returncode == 0, taken.stderr
+    shell.power_off()
+    board.put("/user/device.shx", device.read_bytes())
+    console = board.applications()
+    assert "cannot load" not in console.greeting
+    assert console.command("cs").value == 0
+    assert console.command("dc /ram/device.bin").value == 0
+    assert "PANIC" not in console.command("el").output

@@ -2,17 +2,21 @@
 #include "tools/config/configuration.h"
 #include "tools/config/words.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <map>
 #include <numeric>
 #include <span>
+#include <vector>
 
 namespace make_config {
 
 namespace {
 
 constexpr std::uint32_t kMemorySize = 0x00FF0000;
-/// What the module needs for its heap at start-up, with room to spare; the last 16 bytes of the memory are not used.
+/// What the module needs for its heap at start-up whatever the tables say, with room to spare; the last 16 bytes of the
+/// memory are not used.
 constexpr std::uint32_t kLeastHeap = 64 * 1024;
 constexpr std::uint32_t kUnusedEnd = 16;
 constexpr int kMostPartitions = 8;
@@ -35,6 +39,97 @@ constexpr std::size_t kParent = 0, kLesser = 4, kGreater = 8, kName = 12, kData 
 constexpr unsigned kKeepsChecksum = 0x0001, kMultiElement = 0x0002, kBits = 0x0004, kNvram = 0x0010,
                    kGlobalArea = 0x0040, kInPlace = 0x8000;
 } // namespace tid
+
+/// What the module's applications allocate in its heap for some of the tables, when they start. Each block of the heap
+/// has a header of 16 bytes and a size of whole words; each table made has its identifier in a block of its own.
+namespace made {
+constexpr std::uint64_t kBlockOverhead = 16, kIdentifier = 50;
+constexpr std::uint64_t kUserLine = 81, kUserChange = 31, kChangeRoom = 9100;
+constexpr std::uint64_t kLogins = 48, kUserEvents = 132, kLog = 74, kSoe = 16, kCos = 8, kRingHeader = 10;
+constexpr std::int64_t kLeastLogEntries = 10;
+/// By the counts of a row of CFG_DCA: the bytes of a point kept in NVRAM, and the option of CFG_WIN that keeps it.
+constexpr std::array<std::pair<std::uint64_t, unsigned>, 8> kPoints{
+    {{1, 0x002}, {1, 0x004}, {14, 0x008}, {12, 0x010}, {6, 0x020}, {14, 0x040}, {76, 0x080}, {86, 0x200}}};
+} // namespace made
+
+std::uint64_t numberAt(const Bytes& bytes, std::size_t offset, std::size_t width)
+{
+    std::uint64_t value = 0;
+    for (std::size_t at = offset; at < offset + width && at < bytes.size(); ++at)
+        value = value << 8 | bytes[at];
+    return value;
+}
+
+std::uint64_t heapBlock(std::uint64_t size)
+{
+    return size == 0 ? 0 : (size + made::kBlockOverhead + 3) / 4 * 4;
+}
+
+std::uint64_t madeTable(std::uint64_t bytes)
+{
+    return heapBlock(made::kIdentifier) + heapBlock(bytes);
+}
+
+std::uint64_t madeRing(std::int64_t entries, std::int64_t least, std::uint64_t entry)
+{
+    const auto count = static_cast<std::uint64_t>(std::max(entries, least)) + made::kRingHeader / entry + 1;
+    return madeTable(count * entry);
+}
+
+/// What the applications make in the heap for these tables of one part of the configuration.
+class HeapForTables {
+public:
+    void add(const Table& table, const std::string& name)
+    {
+        const Bytes& rows = table.records;
+        if (name == "Q935USER")
+            users_ += table.recordSize == 0 ? 0 : rows.size() / table.recordSize;
+        else if (name == "Q935MCFG" && table.recordSize == 10 && rows.size() >= 10)
+            addLogs(rows);
+        else if ((name == "CFG_WIN" || name == "Q926_WIN") && table.recordSize == 10 && rows.size() >= 10)
+            options_ |= numberAt(rows, 6, 2);
+        else if ((name == "CFG_DCA" || name == "Q926_DCA") && table.recordSize == 64)
+            for (std::size_t row = 0; row + 64 <= rows.size(); row += 64)
+                for (std::size_t type = 0; type < counts_.size(); ++type)
+                    counts_[type] += numberAt(rows, row + 4 * type, 4);
+    }
+
+    [[nodiscard]] std::uint64_t bytes() const
+    {
+        std::uint64_t bytes = logs_;
+        if (users_ != 0)
+            bytes += 2 * (madeTable(users_ * made::kUserLine + 1) +
+                          madeTable(std::min(users_ * made::kUserChange, made::kChangeRoom) + 4));
+        for (std::size_t type = 0; type < counts_.size(); ++type)
+            if ((options_ & made::kPoints[type].second) != 0)
+                bytes += madeTable(counts_[type] * made::kPoints[type].first);
+        return bytes;
+    }
+
+private:
+    static std::int64_t entries(const Bytes& row, std::size_t offset)
+    {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(numberAt(row, offset, 2)));
+    }
+
+    void addLogs(const Bytes& row)
+    {
+        const std::uint64_t options = numberAt(row, 8, 2);
+        logs_ += madeRing(entries(row, 6), made::kLeastLogEntries, made::kLogins) +
+                 madeRing(entries(row, 6), made::kLeastLogEntries, made::kUserEvents);
+        if (options & 0x04)
+            logs_ += madeRing(entries(row, 4), made::kLeastLogEntries, made::kLog);
+        if (options & 0x01)
+            logs_ += madeRing(entries(row, 0), 0, made::kSoe);
+        if (options & 0x02)
+            logs_ += madeRing(entries(row, 2), 0, made::kCos);
+    }
+
+    std::uint64_t users_ = 0;
+    std::uint64_t logs_ = 0;
+    std::uint64_t options_ = 0;
+    std::array<std::uint64_t, made::kPoints.size()> counts_{};
+};
 
 using TablesByName = std::map<std::string, const Table*>;
 using NamedTable = std::pair<std::string, const Table*>;
@@ -94,8 +189,8 @@ void check(const Table& table, int partitions)
 /// the start of the image.
 class Area {
 public:
-    Area(const Configuration& configuration, bool global, std::size_t placedAt = 0)
-        : configuration_(configuration), global_(global), placedAt_(placedAt), bytes_(headerSize())
+    Area(const Configuration& configuration, bool global, std::uint64_t heap, std::size_t placedAt)
+        : configuration_(configuration), global_(global), heap_(heap), placedAt_(placedAt), bytes_(headerSize())
     {
     }
 
@@ -151,9 +246,9 @@ private:
     std::size_t reserve(std::uint64_t size, const Table* table = nullptr)
     {
         const std::size_t offset = aligned(bytes_.size());
-        if (placedAt_ + offset + size > kMemorySize - kUnusedEnd - kLeastHeap) {
+        if (placedAt_ + offset + size + heap_ > kMemorySize - kUnusedEnd) {
             const std::string complaint = "the configuration does not fit into configuration memory with " +
-                                          std::to_string(kLeastHeap) + " bytes left for the heap";
+                                          std::to_string(heap_) + " bytes left for the heap";
             throw table && !table->origin.empty() ? tableError(*table, complaint) : Error(complaint);
         }
         bytes_.resize(offset + size);
@@ -218,12 +313,13 @@ private:
 
     const Configuration& configuration_;
     bool global_;
+    std::uint64_t heap_;
     std::size_t placedAt_;
     Bytes bytes_;
 };
 
-/// `place` is a partition's number or `kGlobal`.
-Area areaOf(const Configuration& configuration, int place, std::size_t placedAt = 0)
+/// The tables of a place, which is a partition's number or `kGlobal`, by their names in upper case.
+TablesByName tablesOf(const Configuration& configuration, int place)
 {
     TablesByName tables;
     for (const Table& table : configuration.tables) {
@@ -235,8 +331,31 @@ Area areaOf(const Configuration& configuration, int place, std::size_t placedAt 
         if (!tables.emplace(name, &table).second)
             throw errorAt(table.origin, "table " + shortened(name) + ": there is one of that name already");
     }
-    Area area(configuration, place == kGlobal, placedAt);
-    area.addTables(std::move(tables));
+    return tables;
+}
+
+std::vector<int> placesOf(const Configuration& configuration)
+{
+    std::vector<int> places{configuration.partitions == 0 ? 0 : kGlobal};
+    for (int partition = 0; partition < configuration.partitions; ++partition)
+        places.push_back(partition);
+    return places;
+}
+
+/// The module's own needs, and what its applications make for the tables of every place.
+std::uint64_t leastHeap(const Configuration& configuration)
+{
+    HeapForTables made;
+    for (const int place : placesOf(configuration))
+        for (const auto& [name, table] : tablesOf(configuration, place))
+            made.add(*table, name);
+    return kLeastHeap + made.bytes();
+}
+
+Area areaOf(const Configuration& configuration, int place, std::uint64_t heap, std::size_t placedAt = 0)
+{
+    Area area(configuration, place == kGlobal, heap, placedAt);
+    area.addTables(tablesOf(configuration, place));
     return area;
 }
 
@@ -251,9 +370,10 @@ Bytes buildImage(const Configuration& configuration)
     for (const Table& table : configuration.tables)
         check(table, configuration.partitions);
 
-    Area whole = areaOf(configuration, configuration.partitions == 0 ? 0 : kGlobal);
+    const std::uint64_t heap = leastHeap(configuration);
+    Area whole = areaOf(configuration, configuration.partitions == 0 ? 0 : kGlobal, heap);
     for (int partition = 0; partition < configuration.partitions; ++partition)
-        whole.addPartition(partition, areaOf(configuration, partition, whole.end()).finish());
+        whole.addPartition(partition, areaOf(configuration, partition, heap, whole.end()).finish());
     return whole.finish();
 }
 
