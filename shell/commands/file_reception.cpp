@@ -9,6 +9,7 @@
 #include "shell/worker.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace korva {
 namespace {
@@ -27,9 +28,9 @@ CommandStatus RZ(Arguments arguments)
     if (!std::ranges::all_of(arguments.subspan(1), isOption))
         return kInvalidSwitch;
     // What arrives may replace a file in /ram that another session's command or the installer's package step is
-    // about to program.
-    const FirmwareWork work;
-    if (!work.admitted())
+    // about to program. A second transfer is told so by the receiver, whoever holds the firmware.
+    std::optional<FirmwareWork> work;
+    if (!zmodemTransferUnderWay() && !work.emplace().admitted())
         return kFirmwareBusy;
 
     const AutoLogoutSuspended patient;

@@ -246,6 +246,11 @@ CommandStatus transferOnPort(std::uint32_t number, const Options& options)
 
 } // namespace
 
+bool zmodemTransferUnderWay()
+{
+    return transferring;
+}
+
 CommandStatus J685_Zmodem_Download(Arguments arguments)
 {
     const auto options = parseSwitches(arguments.subspan(1));

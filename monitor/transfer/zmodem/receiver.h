@@ -12,6 +12,9 @@ namespace korva {
 /// again. Gives 0 when every file came whole, or when no transfer began (none came within the time, or Ctrl-C).
 CommandStatus J685_Zmodem_Download(Arguments arguments);
 
+/// True while a transfer holds the receiver, whichever session or port it serves.
+[[nodiscard]] bool zmodemTransferUnderWay();
+
 /// Outcomes of "rz" of its own, beside the usage errors of its switches.
 constexpr CommandStatus kRzSwitchRefused = 520;   ///< The usage was shown.
 constexpr CommandStatus kRzPortUnavailable = 521; ///< The /t port could not be opened, or someone else holds it.
