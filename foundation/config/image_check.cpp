@@ -89,7 +89,9 @@ public:
         if (name == "Q935USER")
             users_ += static_cast<std::uint64_t>(std::max<std::int32_t>(table.valid_records, 0));
         else if (name == "Q935MCFG" && size == 10 && records.size() >= size)
-            addMenus(records);
+            menus_.emplace_back(records.begin(), records.begin() + 10);
+        else if (name == "Q935_CFG" && size == start_up_heap::kPortRecord)
+            addPorts(records);
         else if ((name == "CFG_WIN" || name == "Q926_WIN") && size == 10 && records.size() >= size)
             options_ |= number(records, 6, 2);
         else if ((name == "CFG_DCA" || name == "Q926_DCA") && size == 64)
@@ -101,7 +103,9 @@ public:
     [[nodiscard]] std::uint64_t total() const
     {
         using namespace start_up_heap;
-        std::uint64_t total = menus_;
+        std::uint64_t total = 0;
+        for (const std::vector<std::uint8_t>& record : menus_)
+            total += logs(record);
         if (users_ > 0) {
             const std::uint64_t changes = std::min<std::uint64_t>(users_ * kChangeLogEntry, kChangeLogRoom);
             total += 2 * (table(users_ * kPasswordLine + 1) + table(changes + 4));
@@ -144,23 +148,40 @@ private:
         return table(count * entrySize);
     }
 
-    /// The first record says how large the logs are, and which of them are kept in NVRAM.
-    void addMenus(Bytes record)
+    /// The first record says how large the logs are, and which of them are kept in NVRAM. The first port that is
+    /// enabled may ask for larger SOE and COS rings, as older configurations did.
+    [[nodiscard]] std::uint64_t logs(Bytes record) const
     {
         using namespace start_up_heap;
         const std::uint64_t options = number(record, 8, 2);
         const std::int64_t logins = signed16(record, 6);
-        menus_ += ring(logins, kFewestLogEntries, kLoginEntry) + ring(logins, kFewestLogEntries, kUserEventEntry);
+        std::uint64_t bytes =
+            ring(logins, kFewestLogEntries, kLoginEntry) + ring(logins, kFewestLogEntries, kUserEventEntry);
         if ((options & 0x04) != 0)
-            menus_ += ring(signed16(record, 4), kFewestLogEntries, kLoggerEntry);
+            bytes += ring(signed16(record, 4), kFewestLogEntries, kLoggerEntry);
         if ((options & 0x01) != 0)
-            menus_ += ring(signed16(record, 0), 0, kSoeEntry);
+            bytes += ring(std::max(signed16(record, 0), portSoe_), 0, kSoeEntry);
         if ((options & 0x02) != 0)
-            menus_ += ring(signed16(record, 2), 0, kCosEntry);
+            bytes += ring(std::max(signed16(record, 2), portCos_), 0, kCosEntry);
+        return bytes;
+    }
+
+    void addPorts(Bytes records)
+    {
+        using namespace start_up_heap;
+        for (std::size_t record = 0; record + kPortRecord <= records.size(); record += kPortRecord) {
+            if (number(records, record + kPortEnabled, 2) == 0)
+                continue;
+            portSoe_ = std::max(portSoe_, signed16(records, record + kPortSoe));
+            portCos_ = std::max(portCos_, signed16(records, record + kPortCos));
+            return;
+        }
     }
 
     std::uint64_t users_ = 0;
-    std::uint64_t menus_ = 0;
+    std::vector<std::vector<std::uint8_t>> menus_;
+    std::int64_t portSoe_ = 0;
+    std::int64_t portCos_ = 0;
     std::uint64_t options_ = 0;
     std::array<std::uint64_t, start_up_heap::kPointRecords.size()> points_{};
 };

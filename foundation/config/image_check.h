@@ -49,6 +49,11 @@ constexpr std::uint32_t kSoeEntry = 16;
 constexpr std::uint32_t kCosEntry = 8;
 constexpr std::uint32_t kRingHeader = 10;
 constexpr int kFewestLogEntries = 10;
+/// A port of Q935_CFG: whether it is enabled, and the SOE and COS entries that it may ask for beyond Q935MCFG's.
+constexpr std::uint32_t kPortRecord = 296;
+constexpr std::uint32_t kPortEnabled = 2;
+constexpr std::uint32_t kPortSoe = 284;
+constexpr std::uint32_t kPortCos = 286;
 /// The record of each type of WIN's points, in the order of the counts of CFG_DCA, and the option that keeps it.
 constexpr std::array<std::uint32_t, 8> kPointRecords{1, 1, 14, 12, 6, 14, 76, 86};
 constexpr std::array<std::uint16_t, 8> kKeepOptions{0x002, 0x004, 0x008, 0x010, 0x020, 0x040, 0x080, 0x200};

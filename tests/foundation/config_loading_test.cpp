@@ -366,6 +366,10 @@ TEST(ConfigLoading, LeavesTheHeapThatTheModuleNeeds)
         {"", 65536},
         {hundredUsers, 65536 + 22752},
         {logs, 65536 + 64508},
+        // The first port that is enabled asks for larger SOE and COS rings.
+        {logs + "table Q935_CFG size=296\nfield port u16\nfield enabled u16\nfield soe i16 at=284\nfield cos i16\n"
+                "record port=1 enabled=0 soe=30000 cos=30000\nrecord port=2 enabled=1 soe=1000 cos=1000\n",
+         65536 + 64508 + 14400 + 7200},
         {points, 65536 + 96084},
         // Points whose option does not keep them take nothing.
         {"table CFG_WIN size=10\nfield options u16 at=6\nrecord 0x100\n" + points.substr(points.find("table CFG_DCA")),

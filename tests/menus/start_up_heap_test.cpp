@@ -34,6 +34,11 @@ TEST(StartUpHeap, TheImageCheckKnowsTheSizesOfWhatTheApplicationsMake)
     EXPECT_EQ(menus::BufferSizes::kCosInNvram, 0x02);
     EXPECT_EQ(menus::BufferSizes::kLoggerInNvram, 0x04);
 
+    EXPECT_EQ(heap::kPortRecord, sizeof(menus::vr_port_record));
+    EXPECT_EQ(heap::kPortEnabled, offsetof(menus::vr_port_record, enabled));
+    EXPECT_EQ(heap::kPortSoe, offsetof(menus::vr_port_record, soeEntries));
+    EXPECT_EQ(heap::kPortCos, offsetof(menus::vr_port_record, cosEntries));
+
     EXPECT_EQ(sizeof(win_cfg_record), 10U);
     EXPECT_EQ(offsetof(win_cfg_record, options), 6U);
     EXPECT_EQ(sizeof(win_dca_record), 64U);

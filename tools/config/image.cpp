@@ -46,6 +46,8 @@ namespace made {
 constexpr std::uint64_t kBlockOverhead = 16, kIdentifier = 50;
 constexpr std::uint64_t kUserLine = 81, kUserChange = 31, kChangeRoom = 9100;
 constexpr std::uint64_t kLogins = 48, kUserEvents = 132, kLog = 74, kSoe = 16, kCos = 8, kRingHeader = 10;
+/// A record of the ports' table: enabled at byte 2, and the SOE and COS entries at 284 and 286.
+constexpr std::size_t kPort = 296;
 constexpr std::int64_t kLeastLogEntries = 10;
 /// By the counts of a row of CFG_DCA: the bytes of a point kept in NVRAM, and the option of CFG_WIN that keeps it.
 constexpr std::array<std::pair<std::uint64_t, unsigned>, 8> kPoints{
@@ -85,7 +87,9 @@ public:
         if (name == "Q935USER")
             users_ += table.recordSize == 0 ? 0 : rows.size() / table.recordSize;
         else if (name == "Q935MCFG" && table.recordSize == 10 && rows.size() >= 10)
-            addLogs(rows);
+            logRecords_.emplace_back(rows.begin(), rows.begin() + 10);
+        else if (name == "Q935_CFG" && table.recordSize == made::kPort)
+            addPorts(rows);
         else if ((name == "CFG_WIN" || name == "Q926_WIN") && table.recordSize == 10 && rows.size() >= 10)
             options_ |= numberAt(rows, 6, 2);
         else if ((name == "CFG_DCA" || name == "Q926_DCA") && table.recordSize == 64)
@@ -96,7 +100,9 @@ public:
 
     [[nodiscard]] std::uint64_t bytes() const
     {
-        std::uint64_t bytes = logs_;
+        std::uint64_t bytes = 0;
+        for (const Bytes& row : logRecords_)
+            bytes += logs(row);
         if (users_ != 0)
             bytes += 2 * (madeTable(users_ * made::kUserLine + 1) +
                           madeTable(std::min(users_ * made::kUserChange, made::kChangeRoom) + 4));
@@ -112,21 +118,36 @@ private:
         return static_cast<std::int16_t>(static_cast<std::uint16_t>(numberAt(row, offset, 2)));
     }
 
-    void addLogs(const Bytes& row)
+    /// The first enabled port may ask for larger SOE and COS rings than Q935MCFG does.
+    [[nodiscard]] std::uint64_t logs(const Bytes& row) const
     {
         const std::uint64_t options = numberAt(row, 8, 2);
-        logs_ += madeRing(entries(row, 6), made::kLeastLogEntries, made::kLogins) +
-                 madeRing(entries(row, 6), made::kLeastLogEntries, made::kUserEvents);
+        std::uint64_t bytes = madeRing(entries(row, 6), made::kLeastLogEntries, made::kLogins) +
+                              madeRing(entries(row, 6), made::kLeastLogEntries, made::kUserEvents);
         if (options & 0x04)
-            logs_ += madeRing(entries(row, 4), made::kLeastLogEntries, made::kLog);
+            bytes += madeRing(entries(row, 4), made::kLeastLogEntries, made::kLog);
         if (options & 0x01)
-            logs_ += madeRing(entries(row, 0), 0, made::kSoe);
+            bytes += madeRing(std::max(entries(row, 0), portSoe_), 0, made::kSoe);
         if (options & 0x02)
-            logs_ += madeRing(entries(row, 2), 0, made::kCos);
+            bytes += madeRing(std::max(entries(row, 2), portCos_), 0, made::kCos);
+        return bytes;
+    }
+
+    void addPorts(const Bytes& rows)
+    {
+        for (std::size_t row = 0; row + made::kPort <= rows.size(); row += made::kPort) {
+            if (numberAt(rows, row + 2, 2) == 0)
+                continue;
+            portSoe_ = std::max(portSoe_, entries(rows, row + 284));
+            portCos_ = std::max(portCos_, entries(rows, row + 286));
+            return;
+        }
     }
 
     std::uint64_t users_ = 0;
-    std::uint64_t logs_ = 0;
+    std::vector<Bytes> logRecords_;
+    std::int64_t portSoe_ = 0;
+    std::int64_t portCos_ = 0;
     std::uint64_t options_ = 0;
     std::array<std::uint64_t, made::kPoints.size()> counts_{};
 };
