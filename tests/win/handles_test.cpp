@@ -178,10 +178,8 @@ TEST(WinAnswer, IsSentOnce)
 
 TEST(WinAnswer, CarriesTheCommandsOwnDataWhateverTheOwnerHandsBack)
 {
-    WinSetup setup = twoOwners();
+    WinSetup setup = twoOwnersWithLockGroup(4);
     setup.timings = {{5, 5}}; // WIN makes the outputs time outputs, and frees what it made at the answer.
-    setup.lockGroups = {{1, 0, 4}};
-    setup.options = win::kGroupsFollowOutputs;
     startWin(setup);
     WinClient owner(Kind::dca), client;
     const std::uint32_t before = heapInUse();
@@ -232,10 +230,7 @@ void closeAndReopen(WinClient& owner, unsigned dca = 0)
 
 TEST(WinClose, AnOwnerLeavesEachOfItsCommandsWithOneNackFromWin)
 {
-    WinSetup setup = twoOwners();
-    setup.lockGroups = {{1, 0, 1}};
-    setup.options = win::kGroupsFollowOutputs;
-    startWin(setup);
+    startWin(twoOwnersWithLockGroup(1));
     WinClient owner(Kind::dca), client;
     const std::uint32_t before = heapInUse();
     win_do_request held = pulse(3), pending = pulse(0), unread = pulse(2);

@@ -32,6 +32,15 @@ inline WinSetup twoOwners()
     return {.owners = {owner, owner}};
 }
 
+/// The same, with the group outputs of a lock group of the first points, as many as given.
+inline WinSetup twoOwnersWithLockGroup(std::uint16_t points)
+{
+    WinSetup setup = twoOwners();
+    setup.lockGroups = {{1, 0, points}};
+    setup.options = win::kGroupsFollowOutputs;
+    return setup;
+}
+
 /// The same, and the first owner has two complex objects and three generic points.
 inline WinSetup everyType()
 {

@@ -46,8 +46,8 @@ namespace made {
 constexpr std::uint64_t kBlockOverhead = 16, kIdentifier = 50;
 constexpr std::uint64_t kUserLine = 81, kUserChange = 31, kChangeRoom = 9100;
 constexpr std::uint64_t kLogins = 48, kUserEvents = 132, kLog = 74, kSoe = 16, kCos = 8, kRingHeader = 10;
-/// A record of the ports' table: enabled at byte 2, and the SOE and COS entries at 284 and 286.
-constexpr std::size_t kPort = 296;
+/// A record of the ports' table, and where it says whether the port is enabled and the SOE and COS entries it asks for.
+constexpr std::size_t kPort = 296, kPortEnabled = 2, kPortSoe = 284, kPortCos = 286;
 constexpr std::int64_t kLeastLogEntries = 10;
 /// By the counts of a row of CFG_DCA: the bytes of a point kept in NVRAM, and the option of CFG_WIN that keeps it.
 constexpr std::array<std::pair<std::uint64_t, unsigned>, 8> kPoints{
@@ -136,10 +136,10 @@ private:
     void addPorts(const Bytes& rows)
     {
         for (std::size_t row = 0; row + made::kPort <= rows.size(); row += made::kPort) {
-            if (numberAt(rows, row + 2, 2) == 0)
+            if (numberAt(rows, row + made::kPortEnabled, 2) == 0)
                 continue;
-            portSoe_ = std::max(portSoe_, entries(rows, row + 284));
-            portCos_ = std::max(portCos_, entries(rows, row + 286));
+            portSoe_ = std::max(portSoe_, entries(rows, row + made::kPortSoe));
+            portCos_ = std::max(portCos_, entries(rows, row + made::kPortCos));
             return;
         }
     }
