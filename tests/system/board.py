@@ -1,6 +1,7 @@
 """Drives korva-board through its terminals."""
 
 import dataclasses
+import fcntl
 import hashlib
 import io
 import itertools
@@ -9,6 +10,7 @@ import re
 import shutil
 import socket
 import subprocess
+import tempfile
 import tty
 from pathlib import Path
 
@@ -36,11 +38,31 @@ def with_trailer(data, file_type, attributes=0x02):
 
 
 # Ports for the board's servers come from below the range that the kernel hands to outgoing connections, so that no
-# client of another test can take one between our choice and the board's bind. Each pytest worker has a block.
-_PORT_BLOCK = 600
-_PORT_BLOCKS = 29
-_WORKER = int(os.environ.get("PYTEST_XDIST_WORKER", "gw0").removeprefix("gw") or 0) % _PORT_BLOCKS
-_next_ports = itertools.cycle(range(15000 + _WORKER * _PORT_BLOCK, 15000 + (_WORKER + 1) * _PORT_BLOCK))
+# client of another test can take one between our choice and the board's bind. Each test process, whether a pytest
+# worker or a plain run, holds a block of its own for as long as it lives, claimed with a lock that every run on this
+# machine sees, so that two runs side by side never choose the same port.
+_PORT_BLOCK = 200
+_PORT_BLOCKS = 87
+
+
+def _claim_port_block():
+    locks = Path(tempfile.gettempdir()) / "korva-port-blocks"
+    locks.mkdir(exist_ok=True)
+    for block in range(_PORT_BLOCKS):
+        lock = open(locks / f"{block}.lock", "a")
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            lock.close()
+            continue
+        _held_locks.append(lock)
+        first = 15000 + block * _PORT_BLOCK
+        return range(first, first + _PORT_BLOCK)
+    raise RuntimeError(f"every one of the {_PORT_BLOCKS} blocks of test ports is held by another test process")
+
+
+_held_locks = []
+_next_ports = None
 
 
 def _is_free(port):
@@ -55,6 +77,9 @@ def _is_free(port):
 
 def free_ports(count):
     """Loopback ports, for TCP or UDP, that nobody uses."""
+    global _next_ports
+    if _next_ports is None:
+        _next_ports = itertools.cycle(_claim_port_block())
     return list(itertools.islice(filter(_is_free, _next_ports), count))
 
 
