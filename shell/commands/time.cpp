@@ -18,6 +18,7 @@ constexpr CommandStatus kMissingValue = 524;
 constexpr CommandStatus kInvalidHours = 525;
 constexpr CommandStatus kInvalidMinutes = 526;
 constexpr CommandStatus kInvalidSeconds = 527;
+constexpr CommandStatus kClockNotSet = 528;
 
 /// Time for WIN's process to set the clock.
 constexpr std::uint32_t kSettleTicks = 100;
@@ -58,17 +59,32 @@ CommandStatus readTime(const char* text, Time* time)
     return kSuccess;
 }
 
+/// Within the settling time, or the next day's for a time just before midnight.
+bool clockReached(Time time)
+{
+    constexpr int kSecondsPerDay = 24 * 60 * 60;
+    constexpr int kSlackSeconds = 2;
+    const auto secondOfDay = [](Time t) { return (t.hour * 60 + t.minute) * 60 + t.second; };
+    const int ahead = (secondOfDay(currentMoment().time) - secondOfDay(time) + kSecondsPerDay) % kSecondsPerDay;
+    return ahead <= kSlackSeconds;
+}
+
 /// Through WIN while it runs, so that the applications hear of it.
-void setClock(Time time)
+CommandStatus setClock(Time time)
 {
     const Date today = currentMoment().date;
-    if (Q926_Set_X_Xid != Xid::none)
-        set_t(today, time, 0);
-    else
-        _set_t(today, time, 0);
+    const bool throughWin = Q926_Set_X_Xid != Xid::none;
+    const int status = throughWin ? set_t(today, time, 0) : static_cast<int>(_set_t(today, time, 0));
+    if (status != 0)
+        return fail(kClockNotSet, "\nERROR: The clock was not set (status %d)", status);
     pause_p(kSettleTicks);
+    // WIN's setter takes the request only when it runs; after "sp" the request waits in its exchange.
+    if (throughWin && !clockReached(time))
+        return fail(kClockNotSet, "\nERROR: The clock was not set: WIN has not taken the setting, as its processes are "
+                                  "suspended. It takes effect, counted from now, once they are resumed ('rp').");
     os::printf("\nTime is now:");
     showTime();
+    return kSuccess;
 }
 
 } // namespace
@@ -91,7 +107,8 @@ CommandStatus TIME(int mode, const char* text)
         Time time{};
         if (const CommandStatus status = readTime(text, &time); status != kSuccess)
             return status;
-        setClock(time);
+        if (const CommandStatus status = setClock(time); status != kSuccess)
+            return status;
     }
     os::puts("");
     return kSuccess;

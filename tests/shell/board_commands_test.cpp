@@ -10,6 +10,7 @@
 #include "tests/shell/script.h"
 #include "tests/support/board.h"
 #include "tests/support/console.h"
+#include "tests/support/data_service.h"
 #include "tests/support/kernel.h"
 
 namespace korva::test {
@@ -121,6 +122,21 @@ TEST(Time, IsSetOnlyFromAValidText)
     takeConsoleOutput();
     EXPECT_EQ(TIME(kSetTime, "23:59:58"), kSuccess);
     EXPECT_THAT(takeConsoleOutput(), ContainsRegex("^2024-02-29 08:00:00.5..\nTime is now:2024-02-29 23:59:58.1..\n$"));
+}
+
+/// After "sp" WIN's setter is suspended, and the setting waits for it.
+TEST(Time, ASettingThatWinDoesNotTakeIsAFailure)
+{
+    const Board board;
+    startWin(WinSetup{});
+    _set_t({2024, 2, 29}, {0, 7, 0, 0}, 0);
+    EXPECT_EQ(TIME(kSetTime, "23:59:59"), kSuccess);
+    EXPECT_EQ(TIME(kSetTime, "08:00:00"), kSuccess);
+    expectDialogue({{"sp", ""}});
+    takeConsoleOutput();
+    EXPECT_NE(TIME(kSetTime, "12:30:00"), kSuccess);
+    EXPECT_EQ(currentMoment().time.hour, 8);
+    EXPECT_THAT(takeConsoleOutput(), HasSubstr("ERROR: The clock was not set: WIN has not taken the setting"));
 }
 
 TEST(Time, MeasuresFromTheSavedStart)
