@@ -1,7 +1,26 @@
+#include "shell/question.h"
+
 #include "foundation/support/text.h"
 #include "monitor/upcalls.h"
 
 namespace korva {
+namespace {
+
+constexpr std::size_t kLongestAnswer = 80;
+
+} // namespace
+
+std::string readAnswer()
+{
+    std::string answer;
+    for (char key = 0; os::read(os::kStdIn, &key, 1) == 1;) {
+        if (key == '\n')
+            return answer;
+        if (answer.size() < kLongestAnswer)
+            answer += key;
+    }
+    return "";
+}
 
 int korva_ask(const char* question, char yes, const char* stopMessage)
 {

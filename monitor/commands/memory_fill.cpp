@@ -65,8 +65,10 @@ CommandStatus fillRange(Arguments words, std::uint32_t itemSize)
 
 CommandStatus refuseAddress(std::uint32_t start, std::uint32_t length)
 {
+    // The value stays that of a numeric input error, without that text under a refusal that says more.
+    constexpr CommandStatus kNoMemoryThere = kOutcomeBit | (kNumericInputError & ~kErrorTextBit);
     printLine("ERROR: Cannot access memory at $%08x - $%08x", start, start + length - 1);
-    return kNumericInputError;
+    return kNoMemoryThere;
 }
 
 CommandStatus J685_ParseValue(const char* label, const char* text, std::uint32_t* value)

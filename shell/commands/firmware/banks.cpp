@@ -8,6 +8,7 @@
 #include "shell/commands/firmware/firmware_work.h"
 #include "shell/commands/handlers.h"
 #include "shell/parser.h"
+#include "shell/question.h"
 
 namespace korva {
 namespace {
@@ -16,8 +17,6 @@ constexpr CommandStatus kCanceled = 513;
 constexpr CommandStatus kNotCopied = 514;
 constexpr CommandStatus kNotSwapped = 538;
 
-constexpr std::size_t kLongestAnswer = 80;
-
 struct Direction {
     const char* text;
     const char* switchText;
@@ -25,19 +24,6 @@ struct Direction {
 };
 constexpr Direction kCommit{"Primary to Secondary", "/B", UserEventType::FW_COMT};
 constexpr Direction kRevert{"Secondary to Primary", "/R", UserEventType::FW_REVT};
-
-/// Takes the whole line, however long, so that none of it is run as a command. Empty when the input ends first.
-std::string readAnswer()
-{
-    std::string answer;
-    for (char key = 0; os::read(os::kStdIn, &key, 1) == 1;) {
-        if (key == '\n')
-            return answer;
-        if (answer.size() < kLongestAnswer)
-            answer += key;
-    }
-    return "";
-}
 
 bool confirmed(const Direction& direction)
 {
@@ -56,7 +42,7 @@ CommandStatus CommitOrRevert(const Direction& direction, Arguments arguments)
     if (!work.admitted())
         return kFirmwareBusy;
     if (!option && !confirmed(direction)) {
-        os::printf("\nCanceled");
+        os::puts("\nCanceled");
         return kCanceled;
     }
 

@@ -32,8 +32,10 @@ bool copyDownload(const char* target)
 {
     os::printf("Copying '%s' -> '%s'\n", HSP_DownloadFile, target);
     os::errnoSet(0);
-    if (copyFile(HSP_DownloadFile, target) == 0 && sameTree(HSP_DownloadFile, target))
+    if (copyFile(HSP_DownloadFile, target) == 0 && sameTree(HSP_DownloadFile, target)) {
+        os::puts(""); // ends the percentage's line
         return true;
+    }
     os::printf("\nERROR: Error occurred copying '%s' to '%s' (%s)\n", HSP_DownloadFile, target, errorText());
     return false;
 }
