@@ -1,5 +1,6 @@
 #include "installer/package_process.h"
 
+#include "foundation/support/cleanup.h"
 #include "foundation/support/revision.h"
 #include "foundation/support/text.h"
 #include "installer/firmware_files.h"
@@ -26,6 +27,9 @@ struct PackageJob {
     CommandStatus status;
     bool done;
     Pid process = Pid::none; ///< Once started.
+    /// From the start until the process's own task ends, also by deletion. Its record may then be reused by another
+    /// process, so the record's state says nothing.
+    bool running = false;
 } job;
 
 bool startProcess()
@@ -39,9 +43,11 @@ bool startProcess()
     }
     // Being more urgent, it starts at once.
     job.process = pid;
+    job.running = true;
     status = activate_p(pid, processHspFile_Task);
     if (status != p2vStatus::ok) {
         job.process = Pid::none;
+        job.running = false;
         os::printf("ERROR: Error activating 'CH' Task: status:%d\n", static_cast<int>(status));
     }
     return status == p2vStatus::ok;
@@ -55,6 +61,7 @@ bool awaitProcess()
         os::printf("WARNING: HSP processing time limit exceeded: %dm\n", kTimeLimitMinutes);
         // It may yet program the boot flash, and restart the board when it is done.
         os::puts("WARNING: HSP processing goes on: DO NOT POWER OFF OR RESTART THE DEVICE until it has ended");
+        os::puts("WARNING: Should it hang, 'boot' in the shell restarts the device once you confirm");
     } else if (job.status != kSuccess)
         os::printf("ERROR: Error occured processing HSP file (%s) status:$%02x\n", job.path, job.status);
     return job.done && job.status == kSuccess;
@@ -84,7 +91,7 @@ bool runPackageProcess(const std::string& path, int target)
 
 bool packageProcessRunning()
 {
-    return job.process != Pid::none && !job.done && status_p(job.process) != kProcessGone;
+    return job.running;
 }
 
 bool packageProcessSuspended()
@@ -94,6 +101,7 @@ bool packageProcessSuspended()
 
 void processHspFile_Task(const StartArguments& arguments)
 {
+    const Cleanup ended([] { job.running = false; });
     if (updateEepromConfig() != 0) {
         os::puts("HSP Task: Error updating EEPROM Driver configuration");
         os::puts("    If the ERI was updated, the automatic reboot into ERI will not work.");

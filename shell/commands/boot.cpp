@@ -5,15 +5,19 @@
 #include "foundation/executive/process.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/requests.h"
+#include "foundation/support/text.h"
+#include "installer/package_process.h"
 #include "korva8360/baud_table.h"
 #include "monitor/security/passwords.h"
 #include "monitor/security/user_management.h"
 #include "shell/arguments.h"
 #include "shell/commands/firmware/firmware_work.h"
 #include "shell/commands/handlers.h"
+#include "shell/question.h"
 #include "shell/session_state.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace korva {
 namespace {
@@ -58,6 +62,17 @@ CommandStatus setBootMonitorRate(const char* text)
                                            : fail(kTableNotWritten, "ERROR: Error setting the BRAX baud rate");
 }
 
+bool restartBesidePackageStepConfirmed()
+{
+    os::printf("\nWARNING: The installer is still processing the HSP file (AEHT)%s. A restart now may leave the boot "
+               "flash region or the PMC FPGA that it is programming half-written, and the controller unable to "
+               "start.\nRestart anyway? <yes,no>:",
+               packageProcessSuspended() ? ", suspended" : "");
+    const std::string answer = readAnswer();
+    os::printf("\n");
+    return equalsIgnoringCase(answer, "yes");
+}
+
 } // namespace
 
 void rememberDownloadUser()
@@ -81,9 +96,11 @@ CommandStatus bootCommandFunc(Arguments arguments)
         return kCommandError;
     os::taskDelay(std::max(delay, kShortestDelay));
     // Judged when the restart is due, so that a long delay holds nobody up. A restart in the middle of programming the
-    // boot flash would leave the controller unable to start.
-    const FirmwareWork work;
-    if (!work.admitted())
+    // boot flash would leave the controller unable to start; but a package step that hangs would otherwise hold the
+    // controller for ever, so the engineer may restart beside it once told what is at stake.
+    const bool besideStep = packageProcessRunning() && restartBesidePackageStepConfirmed();
+    std::optional<FirmwareWork> work;
+    if (!(besideStep && packageProcessRunning()) && !work.emplace().admitted())
         return kFirmwareBusy;
 
     const CtrlCBlocked uninterrupted;

@@ -3,9 +3,11 @@
 #include "foundation/support/file.h"
 #include "foundation/system/command_switches.h"
 #include "monitor/upcalls.h"
+#include "shell/commands/firmware/firmware_work.h"
 #include "shell/commands/handlers.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace korva {
 namespace {
@@ -24,6 +26,10 @@ CommandStatus exportLog(const char* path)
 {
     if (!mayWrite(path))
         return kInsufficientRights;
+    // The file may take the name of one that firmware work is about to program.
+    std::optional<FirmwareWork> work;
+    if (std::string_view(path) != "-" && !work.emplace().admitted())
+        return kFirmwareBusy;
     const CommandStatus status = J685_SaveUserLogToCSV(path);
     if (status == kSuccess)
         os::printf("Wrote User log to '%s'\n", path);

@@ -10,6 +10,7 @@
 #include "monitor/upcalls.h"
 #include "shell/arguments.h"
 #include "shell/commands/configuration/loading.h"
+#include "shell/commands/firmware/firmware_work.h"
 #include "shell/commands/handlers.h"
 
 #include <cerrno>
@@ -130,8 +131,13 @@ int DC(const char* path)
     if (size == 0)
         return withError(ENXIO, -1);
     const std::string_view name = path ? path : "";
-    if (!hasUsableLength(name) || !(name.ends_with(".bin") || name.ends_with(".BIN")))
+    if (!hasUsableLength(name))
         return withError(EINVAL, -1);
+    if (!(name.ends_with(".bin") || name.ends_with(".BIN"))) {
+        os::printf("ERROR: A configuration dump is written only to a file name ending '.bin' or '.BIN', not '%s'\n",
+                   path ? path : "");
+        return withError(EINVAL, -1);
+    }
 
     const CtrlCBlocked uninterrupted;
     const std::string temporary = temporaryFor(path);
@@ -158,6 +164,10 @@ CommandStatus dcCommandFunc(Arguments arguments)
 {
     if (arguments.size() > 2)
         return kCommandError;
+    // The file may take the name of one that firmware work is about to program.
+    const FirmwareWork work;
+    if (!work.admitted())
+        return kFirmwareBusy;
     return DC(arguments.size() == 2 ? arguments[1] : kDefaultDump) == 0 ? kSuccess : kCommandError;
 }
 

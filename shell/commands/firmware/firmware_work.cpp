@@ -20,12 +20,13 @@ FirmwareWork::FirmwareWork()
     const os::TaskId self = os::taskIdSelf();
     if (packageProcessSuspended()) {
         os::puts("ERROR: The installer's processing of the HSP file (AEHT) is suspended - nothing done. Resume it "
-                 "with 'rp AEHT', and try again when it has finished.");
+                 "with 'rp AEHT', and try again when it has finished. Should it hang, 'boot' restarts the controller "
+                 "once you confirm.");
         return;
     }
     if (packageProcessRunning()) {
-        os::puts(
-            "ERROR: The installer is still processing the HSP file - nothing done. Try again when it has finished.");
+        os::puts("ERROR: The installer is still processing the HSP file - nothing done. Try again when it has finished. "
+                 "Should it hang, 'boot' restarts the controller once you confirm.");
         return;
     }
     if (holder.depth > 0 && holder.task != self) {
