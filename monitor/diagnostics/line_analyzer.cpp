@@ -134,15 +134,20 @@ CommandStatus attach(const NamedPort& port)
     // What another port receives includes the passwords typed there.
     if (accessLevel() != AccessLevel::readWrite)
         return fail(kAccessDenied, "%s", J685_Errors[kInsufficientRights - kErrorTextBit]);
-    if (capture.port)
+    if (capture.task != os::TaskId::none)
         return fail(kCannotMonitor, "ERROR: Cannot monitor this port");
+    // Taken before the open, which lets other sessions run; given back unless the port was opened.
+    capture.task = os::taskIdSelf();
+    const Cleanup unclaimed([] {
+        if (!capture.port)
+            capture.task = os::TaskId::none;
+    });
     File device(path, os::kWriteOnly);
     if (!device)
         return fail(kPortNotOpened, "ERROR: Fail to open '%s'", path);
-    capture.port = std::move(device);
     capture.master_scope_buffer = {};
-    capture.task = os::taskIdSelf();
     capture.mutex = os::semMCreate();
+    capture.port = std::move(device);
     return kSuccess;
 }
 

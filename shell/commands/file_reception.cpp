@@ -9,7 +9,6 @@
 #include "shell/worker.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace korva {
 namespace {
@@ -27,10 +26,13 @@ CommandStatus RZ(Arguments arguments)
 {
     if (!std::ranges::all_of(arguments.subspan(1), isOption))
         return kInvalidSwitch;
-    // What arrives may replace a file in /ram that another session's command or the installer's package step is
-    // about to program. A second transfer is told so by the receiver, whoever holds the firmware.
-    std::optional<FirmwareWork> work;
-    if (!zmodemTransferUnderWay() && !work.emplace().admitted())
+    // A second transfer is told so, whoever holds the firmware. What arrives may replace a file in /ram that another
+    // session's command or the installer's package step is about to program.
+    const ZmodemReceiverClaim receiver;
+    if (!receiver.taken())
+        return kRzBusy;
+    const FirmwareWork work;
+    if (!work.admitted())
         return kFirmwareBusy;
 
     const AutoLogoutSuspended patient;
@@ -38,7 +40,7 @@ CommandStatus RZ(Arguments arguments)
     // counts keys as work. The session goes on with its terminal as it was.
     const int options = os::ioctl(os::kStdIn, os::kFioGetOptions);
     const Finally restored([options] { os::ioctl(os::kStdIn, os::kFioSetOptions, options); });
-    const WorkerResult received = runWorker('R', kWorkerPriority, J685_Zmodem_Download, arguments);
+    const WorkerResult received = runWorker('R', kWorkerPriority, zmodemDownloadClaimed, arguments);
     switch (received.failure) {
     case WorkerFailure::spawn:
         return fail(kCommandError, "RZ: spawn_p J685_Zmodem_Download failed");

@@ -180,7 +180,8 @@ def test_one_session_at_a_time_changes_the_firmware(ssh):
 
     console.send_line("revert")
     console.expect("<yes,no>:")
-    assert [line for line in ("md5 /s", "md5 /r", "md5 /b", "commit /y", "cf") if not busy(admin, line)] == []
+    writers = ("ul /c /ram/eri.img", "dc /ram/eri.bin")
+    assert [line for line in ("md5 /s", "md5 /r", "md5 /b", "commit /y", "cf", *writers) if not busy(admin, line)] == []
     assert files_below(ssh.board.path("/tffs0")) == before
     console.send_line("yes")
     assert "value = 0" in console.expect(PROMPT)

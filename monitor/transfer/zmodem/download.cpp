@@ -1,5 +1,6 @@
 // The receiver as a command: its switches, and the port's settings before and after.
 #include "foundation/serial/sio.h"
+#include "foundation/support/cleanup.h"
 #include "foundation/support/file.h"
 #include "foundation/support/guards.h"
 #include "foundation/support/text.h"
@@ -200,11 +201,6 @@ void reportFailure(const std::string& unfinished)
 
 CommandStatus transfer(int fd, const Options& options)
 {
-    // One task runs at a time, so nothing comes between the test and the claim.
-    if (std::exchange(transferring, true))
-        return refuseSecondTransfer();
-    const Finally released([] { transferring = false; });
-
     if (options.verbose != 0)
         _kernel_error_log_fmt("ZModem: Verbose level: %u", options.verbose);
     if (options.local) {
@@ -223,9 +219,6 @@ CommandStatus transfer(int fd, const Options& options)
 /// The port's device, for as long as the transfer has it. The console always belongs to its session.
 CommandStatus transferOnPort(std::uint32_t number, const Options& options)
 {
-    // The port of a transfer under way is not just in use: the answer is the same as on any other port.
-    if (transferring)
-        return refuseSecondTransfer();
     const std::string device = formatted("/tyCo/%u", number);
     const int reserved = number == kConsolePort ? IO_ERR_INUSE : sio_reservePort(static_cast<int>(number));
     if (reserved == IO_ERR_INUSE) {
@@ -246,12 +239,23 @@ CommandStatus transferOnPort(std::uint32_t number, const Options& options)
 
 } // namespace
 
-bool zmodemTransferUnderWay()
+ZmodemReceiverClaim::ZmodemReceiverClaim()
 {
-    return transferring;
+    // One task runs at a time, and nothing here lets another run between the test and the taking.
+    if (std::exchange(transferring, true)) {
+        refuseSecondTransfer();
+        return;
+    }
+    release_.emplace([] { transferring = false; });
 }
 
 CommandStatus J685_Zmodem_Download(Arguments arguments)
+{
+    const ZmodemReceiverClaim claim;
+    return claim.taken() ? zmodemDownloadClaimed(arguments) : kRzBusy;
+}
+
+CommandStatus zmodemDownloadClaimed(Arguments arguments)
 {
     const auto options = parseSwitches(arguments.subspan(1));
     if (!options) {

@@ -1,19 +1,32 @@
 /// Receiving files with ZMODEM. They land in /ram, under the last part of their name in upper case.
 #pragma once
 
+#include "foundation/support/cleanup.h"
 #include "foundation/system/command_status.h"
 
+#include <optional>
 #include <string>
 
 namespace korva {
+
+/// The receiver serves one transfer at a time, whichever session or port asks. Held for the whole of a transfer; the
+/// test and the taking are one step. When another transfer holds it, the refusal has been printed. It is given back
+/// when this ends, also when its task is deleted.
+class ZmodemReceiverClaim : Pinned {
+public:
+    ZmodemReceiverClaim();
+    [[nodiscard]] bool taken() const { return release_.has_value(); }
+
+private:
+    std::optional<Cleanup> release_;
+};
 
 /// The body of "rz", for a process whose standard input is the session's terminal. The protocol's steps go to the
 /// kernel error log, since the terminal carries the transfer; a failure is told on the terminal too, once it is free
 /// again. Gives 0 when every file came whole, or when no transfer began (none came within the time, or Ctrl-C).
 CommandStatus J685_Zmodem_Download(Arguments arguments);
-
-/// True while a transfer holds the receiver, whichever session or port it serves.
-[[nodiscard]] bool zmodemTransferUnderWay();
+/// The same, for a caller that holds a `ZmodemReceiverClaim` until this has returned.
+CommandStatus zmodemDownloadClaimed(Arguments arguments);
 
 /// Outcomes of "rz" of its own, beside the usage errors of its switches.
 constexpr CommandStatus kRzSwitchRefused = 520;   ///< The usage was shown.
