@@ -69,7 +69,7 @@ constexpr CommandEntry kCommands[] = {
     {"rp", rpCommandFunc, readWrite, "Resume process", "rp (pid | pname)"},
     {"rstrcfg", rstrcfgCommandFunc, readWrite, "Restore config from file", "rstrcfg [filename]"},
     {"rx", rxCommandFunc, readWrite, "Request exchange", "rx (xid | xname)"},
-    {"rz", rzCommandFunc, maintenance, "ZModem download", "rz [(/vlevel /mtimeout /ctimeout /wwindow)]"},
+    {"rz", rzCommandFunc, maintenance, "ZModem download", "rz [(/vlevel /mtimeout /ctimeout /wwindow /tport)]"},
     {"sa", saCommandFunc, anyone, "Serial analyzer", "sa port [/a /wNN /st /sr /d]"},
     {"sc", scCommandFunc, maintenance, "Select configuration", "sc [filename]"},
     {"sfd", sfdCommandFunc, maintenance, "Secure Factory Default", "sfd [{/u | /t}]"},

@@ -110,6 +110,20 @@ TEST_F(FileReception, APortThatTheDriverHasOpenOrTheConsoleIsRefusedAndKeptWhile
     sio_close(reopened);
 }
 
+TEST_F(FileReception, CtrlCAtTheSessionEndsTheWaitForASenderOnAnotherPort)
+{
+    const test::Peer farEnd(2);
+    test::ShellSession session;
+    const auto ticks = test::ticksTakenBy([&] {
+        session.start("rz /t2");
+        session.terminal().expect("to cancel)\r\n");
+        session.terminal().typeAfter(500, "\x03");
+        EXPECT_EQ(session.finish().value, 0);
+    });
+    EXPECT_LT(ticks, 1'000);
+    EXPECT_EQ(session.run("ac").value, 2);
+}
+
 TEST_F(FileReception, NobodySendsAndThePromptReturnsAfterTwentySeconds)
 {
     test::ShellSession session;

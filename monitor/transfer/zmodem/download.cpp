@@ -8,6 +8,7 @@
 #include "monitor/frame.h"
 #include "monitor/transfer/zmodem/receiver.h"
 #include "monitor/transfer/zmodem/receiver_link.h"
+#include "monitor/upcalls.h"
 #include "os/clock.h"
 #include "os/tty.h"
 
@@ -83,11 +84,12 @@ void printUsage()
     os::puts("ERROR: Invalid command\n"
              "rz: Download a binary file using ZMODEM protocol\n"
              "Remote activation: rz (sent down by ZMODEM program on PC side)\n"
-             "Local activation:  rz [(/vN /mN /cN /wN)]\n"
+             "Local activation:  rz [(/vN /mN /cN /wN /tN)]\n"
              " /vN   set verbose level to N (for debugging)\n"
              " /mN   set rx port message timeout to N (2000 to 10000 ms)\n"
              " /cN   set rx port inter-character timeout to N (5 to 500 ms)\n"
-             " /wN   set rx window size to N (controls garbage count)");
+             " /wN   set rx window size to N (controls garbage count)\n"
+             " /tN   receive on the serial port /tyCo/N in place of this terminal");
     os::taskDelay(kUsagePauseTicks);
 }
 
@@ -156,6 +158,22 @@ struct Ending {
     std::string unfinished;
 };
 
+/// The sender has a while to begin. On a port of its own the session's terminal keeps its keys, and its Ctrl-C ends
+/// the wait; on the session's terminal the key comes through the port, and the protocol takes it.
+bool senderBegins(PortReader& port, bool onOwnPort)
+{
+    constexpr int kPollTicks = 10;
+    const int ticks = kSecondsToBegin * os::sysClkRateGet();
+    if (!onOwnPort)
+        return port.await(ticks);
+    const CtrlCPolled polled;
+    for (int waited = 0; waited < ticks && !ctrlCPressed(); waited += kPollTicks) {
+        if (port.await(kPollTicks))
+            return true;
+    }
+    return false;
+}
+
 Ending receive(int fd, const Options& options)
 {
     const TransparentPort transparent(fd, !options.port, options.local);
@@ -164,7 +182,7 @@ Ending receive(int fd, const Options& options)
         os::puts("RZ: unable to spawn read thread");
         return {kRzNoReadThread};
     }
-    if (options.local && !port.await(kSecondsToBegin * os::sysClkRateGet()))
+    if (options.local && !senderBegins(port, options.port.has_value()))
         return {kSuccess};
 
     ReceiverLink link(fd, port, options.verbose != 0);
