@@ -1,5 +1,6 @@
 #include "monitor/security/host_keys.h"
 
+#include "foundation/config/startup.h"
 #include "foundation/support/big_endian.h"
 #include "foundation/support/file.h"
 #include "monitor/security/secrets.h"
@@ -132,6 +133,11 @@ int korvaRecoverSSHKeyFile(int action)
 
 int CheckifSSHKeyTableisAvailable()
 {
+    // Configuration memory is blank after a factory default, and holds no table until a configuration is loaded.
+    if (!cfg_TestUserflag()) {
+        os::puts("SSH: No configuration is loaded - the host keys are not backed up in NVRAM");
+        return -1;
+    }
     saveKey(kRsaKey);
     return saveKey(kDsaKey);
 }

@@ -75,6 +75,15 @@ TEST(HostKeys, AFailureLeavesTheOtherCopyAlone)
     EXPECT_EQ(os::ipcom_sysvar_get_as_int("ipssh.port", -1), 922);
 }
 
+TEST(HostKeys, WithoutAConfigurationThereIsNoBackupAndOneLineSaysSo)
+{
+    const Board board;
+    putFile(kRsaFile, "rsa key");
+    putFile(kDsaFile, "dsa key");
+    EXPECT_EQ(outputOf([] { EXPECT_EQ(CheckifSSHKeyTableisAvailable(), -1); }),
+              "SSH: No configuration is loaded - the host keys are not backed up in NVRAM\n");
+}
+
 TEST(HostKeys, AKeyOfMoreBitsOutgrowsItsTablesAndStillComesBack)
 {
     const Board board;

@@ -29,5 +29,18 @@ TEST(BackupCommands, WaitForTheApplicationsToBeSuspendedAndLogTheRestore)
     EXPECT_THAT(takeUserEvents(), testing::ElementsAre(StartsWith("14 tester ")));
 }
 
+TEST(DumpCommand, WritesOnlyToANameThatEndsAsADump)
+{
+    const Board board;
+    loadConfiguration();
+    const std::string refusal = "ERROR: A configuration dump is written only to a file name ending '.bin' or '.BIN'";
+    expectDialogue({
+        {"dc /ram/dump.Bin", StartsWith(refusal + ", not '/ram/dump.Bin'\nCommand Error!"), 24},
+        {"dc /ram/device.shx", StartsWith(refusal), 24},
+        {"dc /ram/DUMP.BIN", StartsWith("Writing 0x")},
+    });
+    EXPECT_EQ(filesBelow("/ram").size(), 1U);
+}
+
 } // namespace
 } // namespace korva::test

@@ -91,6 +91,7 @@ def test_a_release_goes_from_rz_through_cf_md5_commit_revert_and_ch(board, shell
     shell.send_line("ch")
     assert shell.wait() == 0
     assert shell.rest.count("Operation status:OK") == 4 and "Rebooting..." in shell.rest
+    assert "\b\b100\nSwapping directories..." in shell.rest.replace("\r", "")
     assert "Booting /tffs0/primary (BSP 1.8/0, boot ROM 1.5/1)" in shell.rest
     assert flash_holds(board, delivery.parent)
     assert b"AUTOBOOT_WARM_CMD_02=bootm cf000000\0" in (board.directory / "eeprom.bin").read_bytes()
@@ -100,7 +101,7 @@ def test_a_release_goes_from_rz_through_cf_md5_commit_revert_and_ch(board, shell
 def test_commit_and_revert_ask_first(board, shell):
     before = files_below(board.path("/tffs0"))
     for command in "commit", "revert":
-        assert "Canceled" in shell.command(command, ("<yes,no>:", "no")).output
+        assert "\nCanceled\n" in shell.command(command, ("<yes,no>:", "no")).output
     assert files_below(board.path("/tffs0")) == before
 
 
