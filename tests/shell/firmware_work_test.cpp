@@ -101,6 +101,10 @@ TEST(FirmwareWork, ARestartBesideAHungPackageStepTakesAConfirmation)
         session.terminal().type(answer);
         return session.finish();
     };
+    {
+        const Reply ahead = session.run("boot", "no\r");
+        EXPECT_EQ(ahead.value, 28) << ahead.output;
+    }
     for (const char* answer : {"no\r", "\r", "y\r"}) {
         const Reply refused = answerBoot(answer);
         EXPECT_THAT(refused.output, StartsWith(std::string("\n") + kStillInstalling)) << answer;
