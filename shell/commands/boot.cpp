@@ -73,6 +73,30 @@ bool restartBesidePackageStepConfirmed()
     return equalsIgnoringCase(answer, "yes");
 }
 
+enum class Asker { engineer, nobody };
+
+[[noreturn]] void reboot()
+{
+    const CtrlCBlocked uninterrupted;
+    p2vDeleteTaskByName("tLogTask");
+    completeDownload();
+    stopApplicationsAndReboot();
+}
+
+CommandStatus restart(int delay, Asker asker)
+{
+    os::taskDelay(std::max(delay, kShortestDelay));
+    // Judged when the restart is due, so that a long delay holds nobody up. A restart in the middle of programming the
+    // boot flash would leave the controller unable to start; but a package step that hangs would otherwise hold the
+    // controller for ever, so the engineer may restart beside it once told what is at stake.
+    const bool besideStep =
+        asker == Asker::engineer && packageProcessRunning() && restartBesidePackageStepConfirmed();
+    std::optional<FirmwareWork> work;
+    if (!(besideStep && packageProcessRunning()) && !work.emplace().admitted())
+        return kFirmwareBusy;
+    reboot();
+}
+
 } // namespace
 
 void rememberDownloadUser()
@@ -94,19 +118,12 @@ CommandStatus bootCommandFunc(Arguments arguments)
     std::int32_t delay = 0;
     if (arguments.size() == 2 && strToInt32(arguments[1], &delay, "boot") != kSuccess)
         return kCommandError;
-    os::taskDelay(std::max(delay, kShortestDelay));
-    // Judged when the restart is due, so that a long delay holds nobody up. A restart in the middle of programming the
-    // boot flash would leave the controller unable to start; but a package step that hangs would otherwise hold the
-    // controller for ever, so the engineer may restart beside it once told what is at stake.
-    const bool besideStep = packageProcessRunning() && restartBesidePackageStepConfirmed();
-    std::optional<FirmwareWork> work;
-    if (!(besideStep && packageProcessRunning()) && !work.emplace().admitted())
-        return kFirmwareBusy;
+    return restart(delay, Asker::engineer);
+}
 
-    const CtrlCBlocked uninterrupted;
-    p2vDeleteTaskByName("tLogTask");
-    completeDownload();
-    stopApplicationsAndReboot();
+CommandStatus rebootUnasked()
+{
+    return restart(0, Asker::nobody);
 }
 
 CommandStatus bbaudCommandFunc(Arguments arguments)

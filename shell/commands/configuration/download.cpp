@@ -24,10 +24,9 @@ void answerDumpCommand()
 
 void rebootForTool()
 {
-    static constexpr const char* kWords[] = {"boot"};
     rememberDownloadUser();
-    const bool priorityRaised = korvaLogShellCommand(kWords[0], "");
-    bootCommandFunc(kWords);
+    const bool priorityRaised = korvaLogShellCommand("boot", "");
+    rebootUnasked();
     if (priorityRaised)
         syslog_restorePriority();
 }
