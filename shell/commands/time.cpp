@@ -81,7 +81,7 @@ CommandStatus setClock(Time time)
     // WIN's setter takes the request only when it runs; after "sp" the request waits in its exchange.
     if (throughWin && !clockReached(time))
         return fail(kClockNotSet, "\nERROR: The clock was not set: WIN has not taken the setting, as its processes are "
-                                  "suspended. It takes effect, counted from now, once they are resumed ('rp').");
+                                  "suspended. It takes effect, counted from now, once they run again.");
     os::printf("\nTime is now:");
     showTime();
     return kSuccess;
