@@ -10,6 +10,7 @@
 #include "tests/shell/script.h"
 #include "tests/support/board.h"
 #include "tests/support/console.h"
+#include "tests/support/firmware.h"
 #include "tests/support/kernel.h"
 #include "tests/support/terminal.h"
 
@@ -54,6 +55,7 @@ TEST(FirmwareWork, NothingChangesTheFirmwareBesideAPackageStepThatOutlastedTheIn
 {
     const Board board;
     loadConfiguration();
+    putFile("/user/view.tar", packageOf({{"eri.img", "not the step's"}, {"manifest", "eri=eri.img, v=2\n"}}));
     os::taskSpawn("tHold", 10, 0x4000, holdPackageStep);
     EXPECT_FALSE(runPackageProcess("/ram/hsp.tar", 180));
     ASSERT_TRUE(packageProcessRunning());
@@ -70,6 +72,8 @@ TEST(FirmwareWork, NothingChangesTheFirmwareBesideAPackageStepThatOutlastedTheIn
         {"rz", HasSubstr(kStillInstalling), 28},
         {"dc /ram/eri.bin", HasSubstr(kStillInstalling), 28},
         {"bkucfg /ram/eri.img", HasSubstr(kStillInstalling), 28},
+        // A look at a package unpacks the members in front of its manifest.
+        {"ch /v /user/view.tar", HasSubstr(kStillInstalling), 28},
     });
     seedUserLog();
     expectDialogue(AccessLevel::readOnly, {{"ul /c /ram/eri.img", HasSubstr(kStillInstalling), 28}});

@@ -123,9 +123,10 @@ CommandStatus runWithSwitches(Arguments words)
 
 CommandStatus CH(const char* path, int force, int confirm, int viewOnly)
 {
-    // A look at the manifest changes nothing.
-    std::optional<FirmwareWork> work;
-    if (!viewOnly && !work.emplace().admitted())
+    // Even a look at the manifest unpacks the members in front of it into /ram, where they would replace what other
+    // firmware work is about to program.
+    const FirmwareWork work;
+    if (!work.admitted())
         return kFirmwareBusy;
     return installPackage({path, force != 0, confirm != 0, viewOnly != 0, nullptr, Caller::shell});
 }
