@@ -29,6 +29,15 @@ TEST(BackupCommands, WaitForTheApplicationsToBeSuspendedAndLogTheRestore)
     EXPECT_THAT(takeUserEvents(), testing::ElementsAre(StartsWith("14 tester ")));
 }
 
+TEST(DumpCommand, SaysWhyNothingWasWritten)
+{
+    const Board board;
+    expectDialogue({{"dc", StartsWith("ERROR: No configuration is loaded - nothing dumped\nCommand Error!"), 24}});
+    loadConfiguration();
+    expectDialogue({{"dc /none/dump.bin", StartsWith("ERROR: Could not create '/none/dump.bin'\nCommand Error!"), 24}});
+    EXPECT_EQ(filesBelow("/ram").size(), 0U);
+}
+
 TEST(DumpCommand, WritesOnlyToANameThatEndsAsADump)
 {
     const Board board;

@@ -128,8 +128,10 @@ CommandStatus SC(const char* path)
 int DC(const char* path)
 {
     const std::uint32_t size = cfg_TestUserflag() ? cfg_GetConfigSize() : 0;
-    if (size == 0)
+    if (size == 0) {
+        os::puts("ERROR: No configuration is loaded - nothing dumped");
         return withError(ENXIO, -1);
+    }
     const std::string_view name = path ? path : "";
     if (!hasUsableLength(name))
         return withError(EINVAL, -1);
@@ -142,8 +144,10 @@ int DC(const char* path)
     const CtrlCBlocked uninterrupted;
     const std::string temporary = temporaryFor(path);
     File file = File::forWriting(temporary.c_str());
-    if (!file)
+    if (!file) {
+        os::printf("ERROR: Could not create '%s'\n", path);
         return withError(ENOENT, -1);
+    }
     os::printf("Writing 0x%08x bytes from 0x%08x to file %s\n", size, kConfigBase, path);
     const bool written = file.write({fromAddress<const std::uint8_t>(kConfigBase), size});
     if (file.close() && written && promoteTemporary(path))
