@@ -6,6 +6,7 @@
 #include "result.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,53 +67,89 @@ std::optional<Record> recordAt(Bytes file, std::uint64_t offset)
     return record;
 }
 
-/// The bytes that a signature covers, as far as any resource may lie: from the end of the headers, which hold the
-/// checksum and the certificate table's place unsigned, to the certificate table, which a signed file keeps at its
-/// end. Empty where the headers do not say.
-Bytes signedPart(Bytes file)
+/// Where a part lies in the whole, as offsets from its start.
+struct Stretch {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+
+    bool overlaps(const Stretch& other) const { return begin < other.end && other.begin < end; }
+};
+
+Stretch stretchOf(Bytes part, Bytes whole)
+{
+    const auto begin = std::uint64_t(reinterpret_cast<std::uintptr_t>(part.data()) -
+                                     reinterpret_cast<std::uintptr_t>(whole.data()));
+    return {begin, begin + part.size()};
+}
+
+/// The bytes that a signature covers, as far as any resource may lie.
+struct SignedPart {
+    Bytes upToTable;                    ///< The file up to its certificate table, which a signed file keeps at its end.
+    std::array<Stretch, 2> leftOut{};   ///< The headers' checksum and the table's place, which no signature covers.
+
+    bool covers(Bytes part) const
+    {
+        if (!liesWithin(part, upToTable))
+            return false;
+        const Stretch taken = stretchOf(part, upToTable);
+        return std::ranges::none_of(leftOut, [&](const Stretch& field) { return field.overlaps(taken); });
+    }
+};
+
+/// The signature leaves out the checksum and the table's place wherever the optional header puts them, whatever the
+/// headers say of their own size: a section may well map the headers' bytes. Covers nothing where the headers do not
+/// say where the table lies.
+SignedPart signedPart(Bytes file)
 {
     const auto dos = recordAt<IMAGE_DOS_HEADER>(file, 0);
     if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0)
         return {};
     const std::uint64_t optional = std::uint64_t(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader);
     const auto magic = recordAt<WORD>(file, optional);
-    std::uint64_t headersEnd = 0;
+    std::uint64_t directories = 0;
     std::optional<IMAGE_DATA_DIRECTORY> table;
     if (const auto pe32 = recordAt<IMAGE_OPTIONAL_HEADER32>(file, optional);
         magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC && pe32) {
-        headersEnd = pe32->SizeOfHeaders;
+        directories = optional + offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory);
         if (pe32->NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_SECURITY)
             table = pe32->DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
-    }
-    if (const auto pe64 = recordAt<IMAGE_OPTIONAL_HEADER64>(file, optional);
-        magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC && pe64) {
-        headersEnd = pe64->SizeOfHeaders;
+    } else if (const auto pe64 = recordAt<IMAGE_OPTIONAL_HEADER64>(file, optional);
+               magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC && pe64) {
+        directories = optional + offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory);
         if (pe64->NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_SECURITY)
             table = pe64->DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
+    } else {
+        return {};
     }
+    static_assert(offsetof(IMAGE_OPTIONAL_HEADER32, CheckSum) == offsetof(IMAGE_OPTIONAL_HEADER64, CheckSum));
+    const std::uint64_t checksum = optional + offsetof(IMAGE_OPTIONAL_HEADER32, CheckSum);
+    const std::uint64_t tablePlace = directories + IMAGE_DIRECTORY_ENTRY_SECURITY * sizeof(IMAGE_DATA_DIRECTORY);
+
     // The table's place is a file offset, not an address.
     const std::uint64_t signedEnd = table && table->VirtualAddress != 0 ? table->VirtualAddress : file.size();
-    if (headersEnd > signedEnd || signedEnd > file.size())
+    if (signedEnd > file.size())
         return {};
-    return file.subspan(headersEnd, signedEnd - headersEnd);
+    return {file.first(signedEnd),
+            {Stretch{checksum, checksum + sizeof(DWORD)},
+             Stretch{tablePlace, tablePlace + sizeof(IMAGE_DATA_DIRECTORY)}}};
 }
 
 /// False when the resource, or the entry that places it, lies in the file but not wholly within the signed part.
 /// What does not lie within the file at all is damage, which extraction reports.
-bool residesInSignedPart(HMODULE module, Bytes image, Bytes covered, const Resource& resource)
+bool residesInSignedPart(HMODULE module, Bytes image, const SignedPart& covered, const Resource& resource)
 {
     const HRSRC found = FindResourceW(module, resource.name, resource.type);
     const Bytes entry(reinterpret_cast<const std::byte*>(found), sizeof(IMAGE_RESOURCE_DATA_ENTRY));
     if (!found || !liesWithin(entry, image))
         return true;
-    if (!liesWithin(entry, covered))
+    if (!covered.covers(entry))
         return false;
     const DWORD size = SizeofResource(module, found);
     const HGLOBAL loaded = size == 0 ? nullptr : LoadResource(module, found);
     if (!loaded)
         return true;
     const Bytes bytes(static_cast<const std::byte*>(LockResource(loaded)), size);
-    return !liesWithin(bytes, image) || liesWithin(bytes, covered);
+    return !liesWithin(bytes, image) || covered.covers(bytes);
 }
 
 /// The bytes stay valid while the module is loaded.
@@ -236,7 +273,7 @@ bool TAssemblyModule::CarriesOnlySignedBytes() const
     const Bytes image = loadedImage(Handle(), FLoadedSize);
     // A module that this process runs is mapped as its image: headers and sections, which the signature covers whole.
     const bool asData = reinterpret_cast<ULONG_PTR>(Handle()) & kDataFileMarks;
-    const Bytes covered = asData ? signedPart(image) : image;
+    const SignedPart covered = asData ? signedPart(image) : SignedPart{image};
     return std::ranges::all_of(std::initializer_list<Resource>{kCarriedFile, kMetadataBlock},
                                [&](const Resource& r) { return residesInSignedPart(Handle(), image, covered, r); });
 }

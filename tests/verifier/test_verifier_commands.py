@@ -125,6 +125,37 @@ def with_entry_at(kind, offset):
     return rewrite
 
 
+def over_the_headers(start, end, headers_size):
+    """Signed after the carried file has been moved over the file's bytes from `start` to `end`, which a section without
+    raw data of its own is made to map from the file's first byte, while the headers claim to be `headers_size` long."""
+
+    def rewrite(workshop, file):
+        image = pefile.PE(data=file.read_bytes(), fast_load=True)
+        image.OPTIONAL_HEADER.SizeOfHeaders = headers_size
+        [bss] = (section for section in image.sections if section.Name.rstrip(b"\0") == b".bss")
+        bss.PointerToRawData, bss.SizeOfRawData = 0, 0x200
+        file.write_bytes(image.write())
+        with patched_resource(file, RT_RCDATA) as resource:
+            data = resource.directory.entries[0].data.struct
+            data.OffsetToData, data.Size = bss.VirtualAddress + start, end - start
+        workshop.sign(file)
+
+    return rewrite
+
+
+def with_checksum_changed(prepare):
+    """Then the headers' checksum changed, which no signature covers."""
+
+    def rewrite(workshop, file):
+        prepare(workshop, file)
+        image = bytearray(file.read_bytes())
+        offset = pefile.PE(data=bytes(image), fast_load=True).OPTIONAL_HEADER.get_field_absolute_offset("CheckSum")
+        image[offset : offset + 4] = bytes(255 - byte for byte in image[offset : offset + 4])
+        file.write_bytes(image)
+
+    return rewrite
+
+
 def past_the_end(room):
     """A size that takes the resource one byte beyond the end of the file, as it is loaded."""
     return room + 1
@@ -176,6 +207,18 @@ CONTAINERS = {
     "carried file one byte into the table": (with_resource(RT_RCDATA, True, Size=lambda room: room + 1), 2, 2),
     "metadata to the end": (with_resource(RT_STRING, Size=lambda room: room), 2, 2),
     "metadata's entry beyond the end": (with_entry_at(RT_STRING, 0x7FFFFFF0), 0, 7),
+    # The signature leaves out the headers' checksum and the place of the certificate table, whatever the headers say of
+    # their own size.
+    **{
+        f"carried file over the checksum, headers stated {size:#x} long": (over_the_headers(0xC0, 0x140, size), 2, 2)
+        for size in (0x40, 0)
+    },
+    "carried file over the checksum, changed after signing": (
+        with_checksum_changed(over_the_headers(0xC0, 0x140, 0x40)),
+        2,
+        2,
+    ),
+    "carried file over the table's place alone": (over_the_headers(0x12C, 0x140, 0x40), 2, 2),
 }
 
 
@@ -195,6 +238,12 @@ def test_a_resource_may_end_where_the_signed_bytes_end(windows, workshop, unsign
     extracted = (tmp_path / firmware.name).read_bytes()
     assert extracted.startswith(firmware.read_bytes())
     assert image[: certificate_table_offset(image)].endswith(extracted)
+
+
+def test_a_resource_may_lie_over_signed_bytes_of_the_headers(windows, workshop, unsigned, tmp_path):
+    over_the_headers(0x140, 0x180, 0x40)(workshop, unsigned)
+    assert windows.parvistel("/Extract", unsigned, tmp_path) == 0
+    assert (tmp_path / "firmware.bin").read_bytes() == unsigned.read_bytes()[0x140:0x180]
 
 
 def test_arguments(windows, container, unsigned, tmp_path):
