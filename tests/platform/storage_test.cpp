@@ -82,6 +82,39 @@ TEST_F(Storage, TheRamDiskIgnoresCaseAndForgets)
     EXPECT_EQ(filesBelow("/user").size(), 2U);
 }
 
+// The RAM disk keeps its own record of names and bytes, which every change of the board's must keep true.
+TEST_F(Storage, TheRamDiskKeepsCountOfItsNamesAndBytes)
+{
+    host::overrideSetting("ram.capacity", "10");
+    const auto freeSpace = [] {
+        std::uint32_t bytes = 0;
+        return os::volumeFreeSpace("/ram", &bytes) == os::kOk ? bytes : 99U;
+    };
+    const auto content = [](const char* path) {
+        std::string text(16, '\0');
+        const File file = File::forReading(path);
+        return file ? text.substr(0, std::max(0, os::read(file.fd(), text.data(), text.size()))) : "none";
+    };
+
+    ASSERT_TRUE(write("/ram/a", "1234") && write("/ram/B", "12"));
+    EXPECT_EQ(freeSpace(), 4U);
+    ASSERT_EQ(os::rename("/ram/b", "/ram/A"), os::kOk);
+    EXPECT_EQ(content("/ram/a"), "12");
+    EXPECT_EQ(freeSpace(), 8U);
+    ASSERT_TRUE(write("/ram/A", "1"));
+    EXPECT_EQ(freeSpace(), 9U);
+    ASSERT_EQ(os::unlink("/ram/A"), os::kOk);
+    EXPECT_EQ(content("/ram/a"), "none");
+    EXPECT_EQ(freeSpace(), 10U);
+
+    ASSERT_EQ(os::mkdir("/ram/Dir"), os::kOk);
+    ASSERT_TRUE(write("/ram/DIR/x", "123"));
+    EXPECT_EQ(content("/ram/dir/X"), "123");
+    const File file = File::forWriting("/ram/new");
+    EXPECT_EQ(os::write(file.fd(), "abcdefgh", 8), 7);
+    EXPECT_EQ(filesBelow("/ram"), (Files{{"Dir/x", "123"}, {"new", "abcdefg"}}));
+}
+
 TEST_F(Storage, AFullVolumeTakesWhatFits)
 {
     host::overrideSetting("user.capacity", "10");

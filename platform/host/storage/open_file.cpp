@@ -21,7 +21,7 @@ const char* formatName(Format format)
 
 class OpenFile : public Stream {
 public:
-    OpenFile(const Volume& volume, int hostFd, int flags, bool isDirectory)
+    OpenFile(Volume& volume, int hostFd, int flags, bool isDirectory)
         : volume_(volume), generation_(volume.generation()), hostFd_(hostFd), flags_(flags), isDirectory_(isDirectory)
     {
     }
@@ -51,10 +51,13 @@ public:
         const auto store = [&](std::size_t length) {
             written = advance(pwrite(hostFd_, data.data(), length, position_));
         };
-        if (volume_.inRam())
+        if (volume_.inRam()) {
+            const std::int64_t before = size();
             store(fitting);
-        else
+            volume_.bytesStored(size() - before);
+        } else {
             changeBytes(fitting, store);
+        }
         return written;
     }
 
@@ -100,7 +103,7 @@ private:
         return static_cast<int>(moved);
     }
 
-    const Volume& volume_;
+    Volume& volume_;
     unsigned generation_;
     int hostFd_;
     int flags_;
@@ -129,8 +132,10 @@ std::shared_ptr<Stream> openFile(const std::string& path, int flags)
         return nullptr;
     std::error_code ignored;
     const fs::file_status before = fs::status(place->hostPath, ignored);
+    const std::uintmax_t sizeBefore = fs::is_regular_file(before) ? fs::file_size(place->hostPath, ignored) : 0;
     const int opening = hostFlags(flags);
-    if ((opening & (fs::exists(before) ? O_TRUNC : O_CREAT)) != 0)
+    const int changes = opening & (fs::exists(before) ? O_TRUNC : O_CREAT);
+    if (changes != 0)
         beginDirectoryChange(*place->volume);
 
     const int hostFd = open(place->hostPath.c_str(), opening, 0666);
@@ -138,6 +143,10 @@ std::shared_ptr<Stream> openFile(const std::string& path, int flags)
         fail(errno);
         return nullptr;
     }
+    if (changes == O_CREAT)
+        place->volume->entryMade(place->hostPath);
+    else if (changes == O_TRUNC)
+        place->volume->bytesStored(-static_cast<std::int64_t>(sizeBefore));
     return std::make_shared<OpenFile>(*place->volume, hostFd, flags, fs::is_directory(before));
 }
 
