@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -54,7 +55,8 @@ public:
         if (volume_.inRam()) {
             const std::int64_t before = size();
             store(fitting);
-            volume_.bytesStored(size() - before);
+            if (named())
+                volume_.bytesStored(size() - before);
         } else {
             changeBytes(fitting, store);
         }
@@ -87,6 +89,12 @@ public:
 private:
     [[nodiscard]] bool stale() const { return generation_ != volume_.generation(); }
     [[nodiscard]] std::int64_t size() const { return ::lseek(hostFd_, 0, SEEK_END); }
+    /// False once the file was removed, or replaced by another of its name: its bytes go with its last descriptor.
+    [[nodiscard]] bool named() const
+    {
+        struct stat status {};
+        return ::fstat(hostFd_, &status) == 0 && status.st_nlink > 0;
+    }
 
     [[nodiscard]] std::size_t lengthThatFits(std::size_t length) const
     {

@@ -165,40 +165,50 @@ void Volume::wipe(Format format)
     fs::create_directory(directory(), ignored);
 }
 
-Volume::Entries& Volume::entriesOf(const fs::path& directory)
+Volume::Entries* Volume::entriesOf(const fs::path& directory)
 {
-    const auto [found, added] = entries_.try_emplace(directory.string());
-    if (added) {
-        std::error_code ignored;
-        for (const fs::directory_entry& entry : fs::directory_iterator(directory, ignored))
-            found->second.try_emplace(lowerCase(entry.path().filename()), entry.path().filename());
-    }
-    return found->second;
+    if (const auto found = entries_.find(directory.string()); found != entries_.end())
+        return &found->second;
+    // A directory that is not there yet gets its record when it is made: one kept now would miss what a move brings.
+    std::error_code ignored;
+    if (!fs::is_directory(fs::symlink_status(directory, ignored)))
+        return nullptr;
+    Entries& entries = entries_[directory.string()];
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, ignored))
+        entries.try_emplace(lowerCase(entry.path().filename()), entry.path().filename());
+    return &entries;
 }
 
 fs::path Volume::entryIgnoringCase(const fs::path& directory, const std::string& name)
 {
-    Entries& entries = entriesOf(directory);
-    if (const auto found = entries.find(lowerCase(name)); found != entries.end()) {
+    Entries* entries = entriesOf(directory);
+    if (!entries)
+        return directory / name;
+    if (const auto found = entries->find(lowerCase(name)); found != entries->end()) {
         std::error_code ignored;
         if (fs::exists(fs::symlink_status(directory / found->second, ignored)))
             return directory / found->second;
-        entries.erase(found);
+        entries->erase(found);
     }
     return directory / name;
 }
 
 void Volume::entryMade(const fs::path& hostPath)
 {
-    if (inRam_)
-        entriesOf(hostPath.parent_path()).insert_or_assign(lowerCase(hostPath.filename()), hostPath.filename());
+    if (Entries* entries = inRam_ ? entriesOf(hostPath.parent_path()) : nullptr)
+        entries->insert_or_assign(lowerCase(hostPath.filename()), hostPath.filename());
 }
 
 void Volume::entryRemoved(const fs::path& hostPath)
 {
     if (!inRam_)
         return;
-    entries_.erase(hostPath.string());
+    // A directory moved away takes the records of all that lies below it along. Whatever below it has a record, so
+    // has the directory itself, since each name on the way was looked up in it.
+    if (entries_.erase(hostPath.string()) != 0) {
+        const std::string below = (hostPath / "").string();
+        std::erase_if(entries_, [&](const auto& record) { return record.first.starts_with(below); });
+    }
     if (const auto directory = entries_.find(hostPath.parent_path().string()); directory != entries_.end())
         directory->second.erase(lowerCase(hostPath.filename()));
 }

@@ -69,7 +69,8 @@ private:
     /// bytes held, cost the same however many files there are.
     using Entries = std::unordered_map<std::string, std::string>;
 
-    Entries& entriesOf(const std::filesystem::path& directory);
+    /// Nothing for a directory that is not there.
+    Entries* entriesOf(const std::filesystem::path& directory);
 
     std::string name_;
     std::uint32_t mediaSize_;
