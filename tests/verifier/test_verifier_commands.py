@@ -156,6 +156,42 @@ def with_checksum_changed(prepare):
     return rewrite
 
 
+def language_entry(image, kind):
+    """The entries of the resource of that kind by its name, and then by its one language."""
+    [by_kind] = (each for each in image.DIRECTORY_ENTRY_RESOURCE.entries if each.id == kind)
+    [by_name] = by_kind.directory.entries
+    [by_language] = by_name.directory.entries
+    return by_name, by_language
+
+
+def steered_from_the_table(kind):
+    """Signed with the carried file's directory of languages to be found just past the end, where the certificate table
+    ends. Then a directory is put there, which no signature covers, that leads to the resource of that `kind`."""
+
+    def rewrite(workshop, file):
+        table_end = len(workshop.sign(workshop.new_file("copy.exe", file.read_bytes())).read_bytes())
+        image = pefile.PE(data=file.read_bytes())
+        root = image.get_offset_from_rva(image.OPTIONAL_HEADER.DATA_DIRECTORY[2].VirtualAddress)
+        by_name, by_language = language_entry(image, RT_RCDATA)
+        by_name.struct.OffsetToData = 0x80000000 | (table_end - root)
+        language = by_language.struct.Name
+        led_to = language_entry(image, kind)[1].struct.OffsetToData
+        file.write_bytes(image.write())
+        workshop.sign(file)
+
+        added = struct.pack("<IIHHHHII", 0, 0, 0, 0, 0, 1, language, led_to)
+        signed = bytearray(file.read_bytes() + added)
+        table = pefile.PE(data=bytes(signed), fast_load=True).OPTIONAL_HEADER.DATA_DIRECTORY[4]
+        assert table.VirtualAddress + table.Size == table_end
+        # The table's size, and that of its one entry, which the signature does not cover either.
+        struct.pack_into("<I", signed, table.get_field_absolute_offset("Size"), table.Size + len(added))
+        [entry_length] = struct.unpack_from("<I", signed, table.VirtualAddress)
+        struct.pack_into("<I", signed, table.VirtualAddress, entry_length + len(added))
+        file.write_bytes(signed)
+
+    return rewrite
+
+
 def past_the_end(room):
     """A size that takes the resource one byte beyond the end of the file, as it is loaded."""
     return room + 1
@@ -219,6 +255,13 @@ CONTAINERS = {
         2,
     ),
     "carried file over the table's place alone": (over_the_headers(0x12C, 0x140, 0x40), 2, 2),
+    # The directories that lead to a resource choose which signed bytes it is.
+    "carried file's directory in the certificate table": (steered_from_the_table(RT_RCDATA), 2, 2),
+    "carried file's directory in the certificate table, leading to the metadata": (
+        steered_from_the_table(RT_STRING),
+        2,
+        2,
+    ),
 }
 
 
