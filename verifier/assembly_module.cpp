@@ -5,7 +5,10 @@
 #include "output_file.h"
 #include "result.h"
 
+#include <imagehlp.h>
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,53 +69,178 @@ std::optional<Record> recordAt(Bytes file, std::uint64_t offset)
     return record;
 }
 
-/// The bytes that a signature covers, as far as any resource may lie: from the end of the headers, which hold the
-/// checksum and the certificate table's place unsigned, to the certificate table, which a signed file keeps at its
-/// end. Empty where the headers do not say.
-Bytes signedPart(Bytes file)
+/// Where a part lies in the whole, as offsets from its start.
+struct Stretch {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+
+    bool overlaps(const Stretch& other) const { return begin < other.end && other.begin < end; }
+};
+
+Stretch stretchOf(Bytes part, Bytes whole)
+{
+    const auto begin = std::uint64_t(reinterpret_cast<std::uintptr_t>(part.data()) -
+                                     reinterpret_cast<std::uintptr_t>(whole.data()));
+    return {begin, begin + part.size()};
+}
+
+/// The bytes that a signature covers, as far as any resource may lie.
+struct SignedPart {
+    Bytes upToTable;                    ///< The file up to its certificate table, which a signed file keeps at its end.
+    std::array<Stretch, 2> leftOut{};   ///< The headers' checksum and the table's place, which no signature covers.
+
+    bool covers(Bytes part) const
+    {
+        if (!liesWithin(part, upToTable))
+            return false;
+        const Stretch taken = stretchOf(part, upToTable);
+        return std::ranges::none_of(leftOut, [&](const Stretch& field) { return field.overlaps(taken); });
+    }
+};
+
+/// The signature leaves out the checksum and the table's place wherever the optional header puts them, whatever the
+/// headers say of their own size: a section may well map the headers' bytes. Covers nothing where the headers do not
+/// say where the table lies.
+SignedPart signedPart(Bytes file)
 {
     const auto dos = recordAt<IMAGE_DOS_HEADER>(file, 0);
     if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0)
         return {};
     const std::uint64_t optional = std::uint64_t(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader);
     const auto magic = recordAt<WORD>(file, optional);
-    std::uint64_t headersEnd = 0;
+    std::uint64_t directories = 0;
     std::optional<IMAGE_DATA_DIRECTORY> table;
     if (const auto pe32 = recordAt<IMAGE_OPTIONAL_HEADER32>(file, optional);
         magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC && pe32) {
-        headersEnd = pe32->SizeOfHeaders;
+        directories = optional + offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory);
         if (pe32->NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_SECURITY)
             table = pe32->DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
-    }
-    if (const auto pe64 = recordAt<IMAGE_OPTIONAL_HEADER64>(file, optional);
-        magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC && pe64) {
-        headersEnd = pe64->SizeOfHeaders;
+    } else if (const auto pe64 = recordAt<IMAGE_OPTIONAL_HEADER64>(file, optional);
+               magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC && pe64) {
+        directories = optional + offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory);
         if (pe64->NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_SECURITY)
             table = pe64->DataDirectory[IMAGE_DIRECTORY_ENTRY_SECURITY];
+    } else {
+        return {};
     }
+    static_assert(offsetof(IMAGE_OPTIONAL_HEADER32, CheckSum) == offsetof(IMAGE_OPTIONAL_HEADER64, CheckSum));
+    const std::uint64_t checksum = optional + offsetof(IMAGE_OPTIONAL_HEADER32, CheckSum);
+    const std::uint64_t tablePlace = directories + IMAGE_DIRECTORY_ENTRY_SECURITY * sizeof(IMAGE_DATA_DIRECTORY);
+
     // The table's place is a file offset, not an address.
     const std::uint64_t signedEnd = table && table->VirtualAddress != 0 ? table->VirtualAddress : file.size();
-    if (headersEnd > signedEnd || signedEnd > file.size())
+    if (signedEnd > file.size())
         return {};
-    return file.subspan(headersEnd, signedEnd - headersEnd);
+    return {file.first(signedEnd),
+            {Stretch{checksum, checksum + sizeof(DWORD)},
+             Stretch{tablePlace, tablePlace + sizeof(IMAGE_DATA_DIRECTORY)}}};
 }
 
-/// False when the resource, or the entry that places it, lies in the file but not wholly within the signed part.
-/// What does not lie within the file at all is damage, which extraction reports.
-bool residesInSignedPart(HMODULE module, Bytes image, Bytes covered, const Resource& resource)
+/// An entry of a resource directory as the file holds it: the number or name that it is found by, and where it leads,
+/// from the start of the root directory.
+struct DirectoryEntry {
+    DWORD name;
+    DWORD offset;
+};
+constexpr DWORD kNamedOrDeeper = 0x80000000; ///< In `name`, a name's place; in `offset`, another directory's.
+
+/// The directories by which the loader finds a resource's entry: by its type, by its name, and then in any language.
+/// Each directory, and each entry on the way, lies where the container puts it, which may well be bytes that no
+/// signature covers: those at the end of the certificate table, say. The loader would follow them to other signed
+/// bytes, so that the signature would stand behind whatever they chose.
+class ResourceTree {
+public:
+    ResourceTree(Bytes image, const SignedPart& covered, std::uint64_t root, const Resource& resource)
+        : image_(image), covered_(covered), root_(root), resource_(resource)
+    {
+    }
+
+    /// False when a way from the root to the entry at `target` passes over bytes that the signature does not cover.
+    bool signedOnTheWayTo(std::uint64_t target) { return wayFrom(root_, kTypes, target) != Way::unsigned_; }
+
+private:
+    enum class Way { none, signedOnly, unsigned_ };
+    enum Level { kTypes, kNames, kLanguages };
+
+    Way wayFrom(std::uint64_t directory, int level, std::uint64_t target) const
+    {
+        const auto header = recordAt<IMAGE_RESOURCE_DIRECTORY>(image_, directory);
+        if (!header)
+            return Way::none;
+        const bool headerSigned = signs(directory, sizeof(IMAGE_RESOURCE_DIRECTORY));
+        const unsigned count = header->NumberOfNamedEntries + header->NumberOfIdEntries;
+        Way way = Way::none;
+        for (unsigned i = 0; i < count && way != Way::unsigned_; ++i) {
+            const std::uint64_t place = directory + sizeof(IMAGE_RESOURCE_DIRECTORY) + i * sizeof(DirectoryEntry);
+            const auto entry = recordAt<DirectoryEntry>(image_, place);
+            if (!entry)
+                break;
+            if (!mayBeSought(level, entry->name))
+                continue;
+            const std::uint64_t next = root_ + (entry->offset & ~kNamedOrDeeper);
+            const bool deeper = (entry->offset & kNamedOrDeeper) != 0;
+            const Way below = level == kLanguages ? (!deeper && next == target ? Way::signedOnly : Way::none)
+                              : deeper            ? wayFrom(next, level + 1, target)
+                                                  : Way::none;
+            if (below == Way::none)
+                continue;
+            const bool signedHere = headerSigned && signs(place, sizeof(DirectoryEntry)) && nameSigned(entry->name);
+            way = below == Way::unsigned_ || !signedHere ? Way::unsigned_ : Way::signedOnly;
+        }
+        return way;
+    }
+
+    /// Whether the loader may take the entry for the resource's type, or its name. Of names, any counts.
+    bool mayBeSought(int level, DWORD name) const
+    {
+        const wchar_t* sought = level == kTypes ? resource_.type : level == kNames ? resource_.name : nullptr;
+        if (!sought)
+            return true;
+        return IS_INTRESOURCE(sought) ? name == reinterpret_cast<ULONG_PTR>(sought) : (name & kNamedOrDeeper) != 0;
+    }
+
+    /// A name lies at its place as its length in characters and then the characters.
+    bool nameSigned(DWORD name) const
+    {
+        if ((name & kNamedOrDeeper) == 0)
+            return true;
+        const std::uint64_t place = root_ + (name & ~kNamedOrDeeper);
+        const auto length = recordAt<WORD>(image_, place);
+        return length && signs(place, sizeof(WORD) + std::uint64_t(*length) * sizeof(WCHAR));
+    }
+
+    /// What does not lie within the file at all is damage, which extraction reports.
+    bool signs(std::uint64_t offset, std::uint64_t size) const
+    {
+        return offset > image_.size() || size > image_.size() - offset ||
+               covered_.covers(image_.subspan(offset, size));
+    }
+
+    Bytes image_;
+    const SignedPart& covered_;
+    std::uint64_t root_;
+    const Resource& resource_;
+};
+
+/// False when the resource, the entry that places it, or the directories that lead to that, lie in the file but not
+/// wholly within the signed part. What does not lie within the file at all is damage, which extraction reports.
+bool residesInSignedPart(HMODULE module, Bytes image, const SignedPart& covered, const std::uint64_t* root,
+                         const Resource& resource)
 {
     const HRSRC found = FindResourceW(module, resource.name, resource.type);
     const Bytes entry(reinterpret_cast<const std::byte*>(found), sizeof(IMAGE_RESOURCE_DATA_ENTRY));
     if (!found || !liesWithin(entry, image))
         return true;
-    if (!liesWithin(entry, covered))
+    if (!covered.covers(entry))
+        return false;
+    if (root && !ResourceTree(image, covered, *root, resource).signedOnTheWayTo(stretchOf(entry, image).begin))
         return false;
     const DWORD size = SizeofResource(module, found);
     const HGLOBAL loaded = size == 0 ? nullptr : LoadResource(module, found);
     if (!loaded)
         return true;
     const Bytes bytes(static_cast<const std::byte*>(LockResource(loaded)), size);
-    return !liesWithin(bytes, image) || liesWithin(bytes, covered);
+    return !liesWithin(bytes, image) || covered.covers(bytes);
 }
 
 /// The bytes stay valid while the module is loaded.
@@ -236,9 +364,16 @@ bool TAssemblyModule::CarriesOnlySignedBytes() const
     const Bytes image = loadedImage(Handle(), FLoadedSize);
     // A module that this process runs is mapped as its image: headers and sections, which the signature covers whole.
     const bool asData = reinterpret_cast<ULONG_PTR>(Handle()) & kDataFileMarks;
-    const Bytes covered = asData ? signedPart(image) : image;
-    return std::ranges::all_of(std::initializer_list<Resource>{kCarriedFile, kMetadataBlock},
-                               [&](const Resource& r) { return residesInSignedPart(Handle(), image, covered, r); });
+    const SignedPart covered = asData ? signedPart(image) : SignedPart{image};
+    ULONG size = 0;
+    const void* directory = ImageDirectoryEntryToData(const_cast<std::byte*>(image.data()), /*MappedAsImage=*/!asData,
+                                                      IMAGE_DIRECTORY_ENTRY_RESOURCE, &size);
+    const Bytes rootHeader(static_cast<const std::byte*>(directory), sizeof(IMAGE_RESOURCE_DIRECTORY));
+    const bool rooted = directory && liesWithin(rootHeader, image);
+    const std::uint64_t root = rooted ? stretchOf(rootHeader, image).begin : 0;
+    return std::ranges::all_of(std::initializer_list<Resource>{kCarriedFile, kMetadataBlock}, [&](const Resource& r) {
+        return residesInSignedPart(Handle(), image, covered, rooted ? &root : nullptr, r);
+    });
 }
 
 bool TAssemblyModule::ExtractContents(const std::wstring& targetFolder)

@@ -24,6 +24,18 @@ struct Storage : ::testing::Test {
         os::FileStatus status{};
         return os::stat(path, &status) != os::kOk ? "unmounted" : status.volumeFormat ? status.volumeFormat : "none";
     }
+    // Unlike filesBelow and fileContent, these ask the board alone, and so leave what the RAM disk recorded as it is.
+    static std::uint32_t freeSpace()
+    {
+        std::uint32_t bytes = 0;
+        return os::volumeFreeSpace("/ram", &bytes) == os::kOk ? bytes : 99U;
+    }
+    static std::string content(const char* path)
+    {
+        std::string text(16, '\0');
+        const File file = File::forReading(path);
+        return file ? text.substr(0, std::max(0, os::read(file.fd(), text.data(), text.size()))) : "none";
+    }
 };
 
 TEST_F(Storage, FilesAreReadWrittenAndAppendedTo)
@@ -80,6 +92,63 @@ TEST_F(Storage, TheRamDiskIgnoresCaseAndForgets)
     EXPECT_EQ(Board::run([] { write("/ram/more", "3"); }, 1), RunEnd::finished);
     EXPECT_EQ(filesBelow("/ram"), Files());
     EXPECT_EQ(filesBelow("/user").size(), 2U);
+}
+
+// The RAM disk keeps its own record of names and bytes, which every change of the board's must keep true.
+TEST_F(Storage, TheRamDiskKeepsCountOfItsNamesAndBytes)
+{
+    host::overrideSetting("ram.capacity", "10");
+    ASSERT_TRUE(write("/ram/a", "1234") && write("/ram/B", "12"));
+    EXPECT_EQ(freeSpace(), 4U);
+    ASSERT_EQ(os::rename("/ram/b", "/ram/A"), os::kOk);
+    EXPECT_EQ(content("/ram/a"), "12");
+    EXPECT_EQ(freeSpace(), 8U);
+    ASSERT_TRUE(write("/ram/A", "1"));
+    EXPECT_EQ(freeSpace(), 9U);
+    ASSERT_EQ(os::unlink("/ram/A"), os::kOk);
+    EXPECT_EQ(content("/ram/a"), "none");
+    EXPECT_EQ(freeSpace(), 10U);
+
+    ASSERT_EQ(os::mkdir("/ram/Dir"), os::kOk);
+    ASSERT_TRUE(write("/ram/DIR/x", "123"));
+    EXPECT_EQ(content("/ram/dir/X"), "123");
+    const File file = File::forWriting("/ram/new");
+    EXPECT_EQ(os::write(file.fd(), "abcdefgh", 8), 7);
+    EXPECT_EQ(filesBelow("/ram"), (Files{{"Dir/x", "123"}, {"new", "abcdefg"}}));
+}
+
+// A file that is gone from its directory takes no room, however long the board goes on writing to it.
+TEST_F(Storage, WritesToAFileNoLongerNamedTakeNoRoomOnTheRamDisk)
+{
+    host::overrideSetting("ram.capacity", "10");
+    File removed = File::forWriting("/ram/removed");
+    File replaced = File::forWriting("/ram/replaced");
+    ASSERT_TRUE(removed.write("12") && replaced.write("12") && write("/ram/new", "123"));
+    ASSERT_EQ(os::unlink("/ram/removed"), os::kOk);
+    ASSERT_EQ(os::rename("/ram/new", "/ram/replaced"), os::kOk);
+    EXPECT_TRUE(removed.write("3456") && replaced.write("3456"));
+    removed.close();
+    replaced.close();
+    EXPECT_EQ(freeSpace(), 7U);
+    EXPECT_TRUE(write("/ram/rest", "1234567"));
+}
+
+// Whatever a directory's move takes along is found in any letter case under its new name.
+TEST_F(Storage, TheRamDiskFindsWhatAMovedDirectoryHolds)
+{
+    for (const char* path : {"/ram/a", "/ram/a/Sub", "/ram/c", "/ram/c/Sub"})
+        ASSERT_EQ(os::mkdir(path), os::kOk);
+    ASSERT_TRUE(write("/ram/c/Sub/File", "1") && write("/ram/c/Top", "2"));
+    // Looked for under the names that the moves will give, and not found.
+    EXPECT_EQ(content("/ram/a/sub/file"), "none");
+    EXPECT_EQ(content("/ram/d/top"), "none");
+
+    ASSERT_EQ(os::rename("/ram/a", "/ram/b"), os::kOk);
+    ASSERT_EQ(os::rename("/ram/c", "/ram/a"), os::kOk);
+    EXPECT_EQ(content("/ram/a/sub/file"), "1");
+    ASSERT_EQ(os::rename("/ram/a", "/ram/d"), os::kOk);
+    EXPECT_EQ(content("/ram/d/top"), "2");
+    EXPECT_EQ(content("/ram/D/SUB/FILE"), "1");
 }
 
 TEST_F(Storage, AFullVolumeTakesWhatFits)

@@ -105,6 +105,8 @@ fs::path hostPath(std::string_view path)
 {
     if (host::boardDirectory().empty())
         os::panic("this test needs a Board");
+    // Whoever asks may change the file behind the board's back.
+    host::forgetVolumeRecords();
     return host::boardDirectory() / fs::path(path).relative_path();
 }
 

@@ -41,6 +41,7 @@ private:
 
 // These take paths of the controller, go behind its back, and count as no change.
 
+/// The host's file behind the path. The volumes look at their files afresh, since the caller may change them.
 std::filesystem::path hostPath(std::string_view path);
 /// Creates the directories that lead there.
 void putFile(std::string_view path, std::string_view content);

@@ -9,6 +9,8 @@ from board import BUILD, PROMPT, TIMEOUT, Terminal, free_ports
 
 SAMPLE_CONFIGURATION = BUILD / "examples" / "device.shx"
 FIRST_PASSWORD = "pivrodax"
+# What a board's greeting says when its SSH server could not start.
+NOT_SERVING = ("ipssh: cannot listen on", "WARNING: cannot start the SSH server")
 
 
 class SshBoard:
@@ -20,9 +22,14 @@ class SshBoard:
         self._clients = []
         board.put("/user/device.shx", SAMPLE_CONFIGURATION)
 
-    def power_on(self, *options):
+    def power_on(self, *options, serving=True):
+        """Unless `serving` is false, the SSH server must have started: its port may have been taken meanwhile by
+        something else on this machine, whose answers would otherwise pass for the board's."""
         ports = f"{self.menus_port},{self.shell_port}"
         self.console = self.board.applications("--ssh-ports", ports, *options)
+        if serving:
+            failures = [line for line in self.console.greeting.splitlines() if any(map(line.__contains__, NOT_SERVING))]
+            assert not failures, f"the SSH server did not start on ports {ports}: {failures}"
         return self
 
     def _arguments(self, user, port, prompts=1):

@@ -232,6 +232,7 @@ COMPRESSED_ROM = ROM_MANIFEST.replace(b"bootrom=bootrom.bin", b"bootrom.Z=rom.ZL
 COMPRESSED_ROM_AND_FPGA = COMPRESSED_ROM.replace(b"pmcfpga=pmc_fpga.xsvf", b"pmcfpga.Z=f.ZLB")
 FPGA_300 = b"KORVA PMC FPGA 300.1\n"
 CR_MANIFEST = ROM_MANIFEST.replace(b"\n", b"\r")
+RETURN_AFTER_COMMA = ROM_MANIFEST.replace(b"\n", b",\r", 1)
 LONG_MANIFEST = ROM_MANIFEST + (b"comment=" + b"x" * 200 + b", version=1\n") * 5000
 # Packages whose items the module would not program as their manifest says.
 MISNAMED = {
@@ -323,8 +324,13 @@ MISNAMED = {
     # Read as one line, which names the boot ROM and passes over the rest.
     "a manifest whose lines end in a carriage return": (
         {"manifest": CR_MANIFEST},
-        f"the manifest's line {CR_MANIFEST.decode()[:80]!r} holds a carriage return: the module ends a line at a line "
-        "feed alone",
+        f"the manifest's line {CR_MANIFEST.decode()[:80]!r} holds a carriage return within a name or value or after "
+        "the version: the module ends a line at a line feed alone",
+    ),
+    # The comment's line, which passes over the boot ROM's.
+    "a manifest with a carriage return after a version's comma": (
+        {"manifest": RETURN_AFTER_COMMA},
+        f"the manifest's line {RETURN_AFTER_COMMA.decode().split(chr(10))[0][:80]!r} holds a carriage return",
     ),
     "a manifest larger than the module reads": (
         {"manifest": LONG_MANIFEST},
@@ -357,8 +363,13 @@ def test_an_image_that_the_module_would_misread_is_refused_in_one_line(tmp_path,
         # Compressed items may name images in the clear, which the module programs as they stand: the shell's ch
         # takes the expansion card's FPGA only so.
         {"manifest": ROM_MANIFEST.replace(b"bootrom=", b"bootrom.Z=").replace(b"pmcfpga=", b"pmcfpga.Z=")},
+        # The module trims a carriage return at either end of a name or value, as it does a blank.
+        {
+            "manifest": ROM_MANIFEST.replace(b"=", b"=\r").replace(b", ", b"\r, ").replace(b"\n", b"\r\n")
+            .replace(b"\r\n", b",\r\n", 1)
+        },
     ],
-    ids=["compressed", "in the clear"],
+    ids=["compressed", "in the clear", "returns around names and values"],
 )
 def test_images_compressed_as_the_packer_takes_them_are_programmed_once(tmp_path, make_board, changes):
     (tmp_path / "hsp.tar").write_bytes(sample_package(changes))

@@ -134,7 +134,15 @@ def freeradius(tmp_path):
         server.close(force=True)
 
 
-def power_on(ssh, port, secret=SECRET, timeout=1):
+# The seconds that the board waits for an answer. A server that answers does so long before the first is over, however
+# busy the machine; the second is for the cases whose server is silent, or whose answers the board drops. A case with
+# both takes the third, a stall of some seconds for its answers against seven silent waits.
+ANSWERED = 20
+SILENT = 1
+MIXED = 4
+
+
+def power_on(ssh, port, secret=SECRET, timeout=ANSWERED):
     settings = {"server": f"127.0.0.1:{port}", "secret": secret, "timeout": timeout, "retries": 0}
     for name, value in settings.items():
         ssh.board.set(f"radius.{name}", value)
@@ -142,13 +150,13 @@ def power_on(ssh, port, secret=SECRET, timeout=1):
 
 
 def test_the_servers_role_gives_the_level(ssh, freeradius):
-    power_on(ssh, freeradius, timeout=10)
+    power_on(ssh, freeradius)
     assert [(name, reply, ssh.access_level(name, PASSWORD)) for name, reply, _ in USERS] == USERS
     assert ssh.access_level("ada", "wrong") is None
 
 
 def test_a_server_with_another_secret_admits_nobody(ssh, freeradius):
-    assert power_on(ssh, freeradius, secret="another").access_level("ada", PASSWORD) is None
+    assert power_on(ssh, freeradius, secret="another", timeout=SILENT).access_level("ada", PASSWORD) is None
 
 
 @pytest.mark.parametrize(
@@ -165,7 +173,9 @@ def test_a_server_with_another_secret_admits_nobody(ssh, freeradius):
 )
 def test_only_a_reply_signed_with_the_secret_counts(ssh, forger, replies, level):
     forger.replies = replies
-    assert power_on(ssh, forger.server.getsockname()[1]).access_level("nobody-known", PASSWORD) == level
+    # Only a login has to wait for the genuine answer: the others' answers are dropped as if none had come.
+    power_on(ssh, forger.server.getsockname()[1], timeout=ANSWERED if level else SILENT)
+    assert ssh.access_level("nobody-known", PASSWORD) == level
     assert forger.requests == 1
 
 
@@ -231,7 +241,8 @@ def test_local_passwords_count_only_while_the_window_is_open(ssh, freeradius):
 
 def test_a_server_that_never_answers_refuses_the_login_but_counts_no_failure(ssh, forger):
     port = forger.server.getsockname()[1]
-    power_on(ssh, port)
+    # The server is silent seven times, and answers in between.
+    power_on(ssh, port, timeout=MIXED)
     for _ in range(4):
         assert ssh.access_level("admin", PASSWORD) is None
     forger.replies = ["secret"]

@@ -23,6 +23,14 @@ def change_password(terminal, user, password):
     return result.output
 
 
+def test_a_start_whose_port_somebody_else_holds_fails(ssh):
+    with socket.socket() as holder:
+        holder.bind(("127.0.0.1", ssh.shell_port))
+        holder.listen()
+        with pytest.raises(AssertionError, match=f"ipssh: cannot listen on 127.0.0.1:{ssh.shell_port}"):
+            ssh.power_on()
+
+
 def test_only_the_right_password_logs_in_and_gives_the_users_level(ssh):
     ssh.power_on()
     stored = ssh.board.path("/user/Q935SHAD").read_text().splitlines()[-1].split(":")
@@ -117,7 +125,7 @@ def test_an_unusable_host_key_is_named_where_it_was_put_until_it_is_removed(ssh)
     stored = ssh.board.path("/user/pkey_db/default_rsa").read_bytes()
     ssh.board.put("/user/pkey_db/default_rsa", b"-----BEGIN RSA PRIVATE KEY-----\nnot a key\n")
 
-    greeting = ssh.power_on().console.greeting
+    greeting = ssh.power_on(serving=False).console.greeting
     assert "the host key /user/pkey_db/default_rsa is not usable" in greeting
     assert "Remove it and restart to return to the stored key" in greeting
     assert not [line for line in ssh.console.command("netstat").output.splitlines() if "LISTEN" in line]
@@ -270,7 +278,7 @@ def test_a_host_key_that_is_encrypted_small_or_not_rsa_is_named_and_the_board_st
         key.write_bytes(subprocess.run(make_key, check=True, capture_output=True).stdout)
         ssh.board.put("/user/pkey_db/default_rsa", key)
 
-    greeting = ssh.power_on().console.greeting
+    greeting = ssh.power_on(serving=False).console.greeting
     assert "the host key /user/pkey_db/default_rsa is not usable" in greeting
     assert not [line for line in ssh.console.command("netstat").output.splitlines() if "LISTEN" in line]
     ssh.console.power_off()

@@ -125,6 +125,73 @@ def with_entry_at(kind, offset):
     return rewrite
 
 
+def over_the_headers(start, end, headers_size):
+    """Signed after the carried file has been moved over the file's bytes from `start` to `end`, which a section without
+    raw data of its own is made to map from the file's first byte, while the headers claim to be `headers_size` long."""
+
+    def rewrite(workshop, file):
+        image = pefile.PE(data=file.read_bytes(), fast_load=True)
+        image.OPTIONAL_HEADER.SizeOfHeaders = headers_size
+        [bss] = (section for section in image.sections if section.Name.rstrip(b"\0") == b".bss")
+        bss.PointerToRawData, bss.SizeOfRawData = 0, 0x200
+        file.write_bytes(image.write())
+        with patched_resource(file, RT_RCDATA) as resource:
+            data = resource.directory.entries[0].data.struct
+            data.OffsetToData, data.Size = bss.VirtualAddress + start, end - start
+        workshop.sign(file)
+
+    return rewrite
+
+
+def with_checksum_changed(prepare):
+    """Then the headers' checksum changed, which no signature covers."""
+
+    def rewrite(workshop, file):
+        prepare(workshop, file)
+        image = bytearray(file.read_bytes())
+        offset = pefile.PE(data=bytes(image), fast_load=True).OPTIONAL_HEADER.get_field_absolute_offset("CheckSum")
+        image[offset : offset + 4] = bytes(255 - byte for byte in image[offset : offset + 4])
+        file.write_bytes(image)
+
+    return rewrite
+
+
+def language_entry(image, kind):
+    """The entries of the resource of that kind by its name, and then by its one language."""
+    [by_kind] = (each for each in image.DIRECTORY_ENTRY_RESOURCE.entries if each.id == kind)
+    [by_name] = by_kind.directory.entries
+    [by_language] = by_name.directory.entries
+    return by_name, by_language
+
+
+def steered_from_the_table(kind):
+    """Signed with the carried file's directory of languages to be found just past the end, where the certificate table
+    ends. Then a directory is put there, which no signature covers, that leads to the resource of that `kind`."""
+
+    def rewrite(workshop, file):
+        table_end = len(workshop.sign(workshop.new_file("copy.exe", file.read_bytes())).read_bytes())
+        image = pefile.PE(data=file.read_bytes())
+        root = image.get_offset_from_rva(image.OPTIONAL_HEADER.DATA_DIRECTORY[2].VirtualAddress)
+        by_name, by_language = language_entry(image, RT_RCDATA)
+        by_name.struct.OffsetToData = 0x80000000 | (table_end - root)
+        language = by_language.struct.Name
+        led_to = language_entry(image, kind)[1].struct.OffsetToData
+        file.write_bytes(image.write())
+        workshop.sign(file)
+
+        added = struct.pack("<IIHHHHII", 0, 0, 0, 0, 0, 1, language, led_to)
+        signed = bytearray(file.read_bytes() + added)
+        table = pefile.PE(data=bytes(signed), fast_load=True).OPTIONAL_HEADER.DATA_DIRECTORY[4]
+        assert table.VirtualAddress + table.Size == table_end
+        # The table's size, and that of its one entry, which the signature does not cover either.
+        struct.pack_into("<I", signed, table.get_field_absolute_offset("Size"), table.Size + len(added))
+        [entry_length] = struct.unpack_from("<I", signed, table.VirtualAddress)
+        struct.pack_into("<I", signed, table.VirtualAddress, entry_length + len(added))
+        file.write_bytes(signed)
+
+    return rewrite
+
+
 def past_the_end(room):
     """A size that takes the resource one byte beyond the end of the file, as it is loaded."""
     return room + 1
@@ -176,6 +243,25 @@ CONTAINERS = {
     "carried file one byte into the table": (with_resource(RT_RCDATA, True, Size=lambda room: room + 1), 2, 2),
     "metadata to the end": (with_resource(RT_STRING, Size=lambda room: room), 2, 2),
     "metadata's entry beyond the end": (with_entry_at(RT_STRING, 0x7FFFFFF0), 0, 7),
+    # The signature leaves out the headers' checksum and the place of the certificate table, whatever the headers say of
+    # their own size.
+    **{
+        f"carried file over the checksum, headers stated {size:#x} long": (over_the_headers(0xC0, 0x140, size), 2, 2)
+        for size in (0x40, 0)
+    },
+    "carried file over the checksum, changed after signing": (
+        with_checksum_changed(over_the_headers(0xC0, 0x140, 0x40)),
+        2,
+        2,
+    ),
+    "carried file over the table's place alone": (over_the_headers(0x12C, 0x140, 0x40), 2, 2),
+    # The directories that lead to a resource choose which signed bytes it is.
+    "carried file's directory in the certificate table": (steered_from_the_table(RT_RCDATA), 2, 2),
+    "carried file's directory in the certificate table, leading to the metadata": (
+        steered_from_the_table(RT_STRING),
+        2,
+        2,
+    ),
 }
 
 
@@ -195,6 +281,12 @@ def test_a_resource_may_end_where_the_signed_bytes_end(windows, workshop, unsign
     extracted = (tmp_path / firmware.name).read_bytes()
     assert extracted.startswith(firmware.read_bytes())
     assert image[: certificate_table_offset(image)].endswith(extracted)
+
+
+def test_a_resource_may_lie_over_signed_bytes_of_the_headers(windows, workshop, unsigned, tmp_path):
+    over_the_headers(0x140, 0x180, 0x40)(workshop, unsigned)
+    assert windows.parvistel("/Extract", unsigned, tmp_path) == 0
+    assert (tmp_path / "firmware.bin").read_bytes() == unsigned.read_bytes()[0x140:0x180]
 
 
 def test_arguments(windows, container, unsigned, tmp_path):

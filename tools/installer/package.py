@@ -108,14 +108,15 @@ def read_items(manifest):
         raise Refusal(f"the manifest has {len(manifest)} bytes, and the module reads one of at most {LARGEST_MANIFEST}")
     items = {}
     for line in manifest.decode("latin-1").removesuffix("\n").split("\n"):
-        if "\r" in line.removesuffix("\r"):
-            # The module would take what follows for the rest of this line, and pass over it.
-            raise Refusal(f"the manifest's line {line[:80]!r} holds a carriage return: the module ends a line at a line "
-                          "feed alone")
         item = take_pair(line) if len(line) <= LONGEST_LINE else None
         version = take_pair(item[2]) if item else None
         if not version:
             raise Refusal(f"the manifest's line {line[:80]!r} is not of the form 'item=file, version=text'")
+        # A return at either end of a name or value is trimmed like a blank. Before anything else the module would take
+        # what follows for more of this line: part of a name or value, or what it passes over after the version.
+        if any("\r" in text for text in (*item[:2], *version[:2], version[2].rstrip(INVISIBLE))):
+            raise Refusal(f"the manifest's line {line[:80]!r} holds a carriage return within a name or value or after "
+                          "the version: the module ends a line at a line feed alone")
         if item[0] != COMMENT:
             check_item_name(item[0], items)
             items[item[0]] = (item[1], version[1])
@@ -175,23 +176,34 @@ def gzip_members(content, limit):
     nothing of what follows the last, padding say. zlib checks each header, trailer and reserved flag as it does."""
     image = bytearray()
     extra = 0
-    rest = content
-    while rest.startswith(GZIP_MAGIC):
-        extra += extra_field_length(rest)
-        member = zlib.decompressobj(GZIP_WINDOW)
-        pending = rest
-        while not member.eof and len(image) <= limit:
-            piece = member.decompress(pending, limit + 1 - len(image))
-            if not piece and not member.unconsumed_tail and not member.eof:
-                raise zlib.error("a member is cut short")
-            image += piece
-            pending = member.unconsumed_tail
+    content = memoryview(content)
+    position = 0
+    while content[position : position + 2] == GZIP_MAGIC:
+        extra += extra_field_length(content[position : position + 12])
+        position = expand_member(content, position, image, limit)
         if len(image) > limit:
-            break
-        rest = member.unused_data
-    if rest == GZIP_MAGIC[:1]:
+            return bytes(image[: limit + 1]), extra
+    if content[position:] == GZIP_MAGIC[:1]:
         raise zlib.error("a member is cut short")
-    return bytes(image[: limit + 1]), extra
+    return bytes(image), extra
+
+
+def expand_member(content, position, image, limit):
+    """Adds one member's bytes to the image, and returns where the next begins. zlib keeps a copy of whatever input it
+    has not used, so it is given the member a piece at a time, each twice the last: else each member of many small
+    ones would cost as much as the rest of the file."""
+    member = zlib.decompressobj(GZIP_WINDOW)
+    piece = 256
+    while not member.eof and len(image) <= limit:
+        if position >= len(content):
+            raise zlib.error("a member is cut short")
+        pending = content[position : position + piece]
+        while pending and not member.eof and len(image) <= limit:
+            image += member.decompress(pending, limit + 1 - len(image))
+            pending = member.unconsumed_tail
+        position += len(content[position : position + piece]) - len(pending) - len(member.unused_data)
+        piece = min(2 * piece, 1024 * 1024)
+    return position
 
 
 def check_form(item, name, image):

@@ -32,6 +32,14 @@ fs::file_status statusOf(const Place& place)
     return fs::status(place.hostPath, ignored);
 }
 
+/// What a plain file holds; nothing for anything else.
+std::uintmax_t bytesOf(const Place& place)
+{
+    std::error_code error;
+    const std::uintmax_t size = fs::is_regular_file(statusOf(place)) ? fs::file_size(place.hostPath, error) : 0;
+    return error ? 0 : size;
+}
+
 int removeEntry(const char* path, bool directory)
 {
     const auto place = enter(path);
@@ -47,7 +55,12 @@ int removeEntry(const char* path, bool directory)
 
     host::beginDirectoryChange(*place->volume);
     std::error_code error;
+    const std::uintmax_t size = bytesOf(*place);
     fs::remove(place->hostPath, error);
+    if (!error) {
+        place->volume->entryRemoved(place->hostPath);
+        place->volume->bytesStored(-static_cast<std::int64_t>(size));
+    }
     return outcome(error);
 }
 
@@ -104,7 +117,14 @@ int rename(const char* from, const char* to)
 
     host::beginDirectoryChange(*source->volume);
     std::error_code error;
+    // A file that the rename replaces gives up its bytes; in another letter case the name is still the same file's.
+    const std::uintmax_t replaced = source->hostPath != target->hostPath ? bytesOf(*target) : 0;
     fs::rename(source->hostPath, target->hostPath, error);
+    if (!error && source->hostPath != target->hostPath) {
+        source->volume->entryRemoved(source->hostPath);
+        source->volume->entryMade(target->hostPath);
+        source->volume->bytesStored(-static_cast<std::int64_t>(replaced));
+    }
     return outcome(error);
 }
 
@@ -119,6 +139,8 @@ int mkdir(const char* path)
     host::beginDirectoryChange(*place->volume);
     std::error_code error;
     fs::create_directory(place->hostPath, error);
+    if (!error)
+        place->volume->entryMade(place->hostPath);
     return outcome(error);
 }
 

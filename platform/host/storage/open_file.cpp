@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -21,7 +22,7 @@ const char* formatName(Format format)
 
 class OpenFile : public Stream {
 public:
-    OpenFile(const Volume& volume, int hostFd, int flags, bool isDirectory)
+    OpenFile(Volume& volume, int hostFd, int flags, bool isDirectory)
         : volume_(volume), generation_(volume.generation()), hostFd_(hostFd), flags_(flags), isDirectory_(isDirectory)
     {
     }
@@ -51,10 +52,14 @@ public:
         const auto store = [&](std::size_t length) {
             written = advance(pwrite(hostFd_, data.data(), length, position_));
         };
-        if (volume_.inRam())
+        if (volume_.inRam()) {
+            const std::int64_t before = size();
             store(fitting);
-        else
+            if (named())
+                volume_.bytesStored(size() - before);
+        } else {
             changeBytes(fitting, store);
+        }
         return written;
     }
 
@@ -84,6 +89,12 @@ public:
 private:
     [[nodiscard]] bool stale() const { return generation_ != volume_.generation(); }
     [[nodiscard]] std::int64_t size() const { return ::lseek(hostFd_, 0, SEEK_END); }
+    /// False once the file was removed, or replaced by another of its name: its bytes go with its last descriptor.
+    [[nodiscard]] bool named() const
+    {
+        struct stat status {};
+        return ::fstat(hostFd_, &status) == 0 && status.st_nlink > 0;
+    }
 
     [[nodiscard]] std::size_t lengthThatFits(std::size_t length) const
     {
@@ -100,7 +111,7 @@ private:
         return static_cast<int>(moved);
     }
 
-    const Volume& volume_;
+    Volume& volume_;
     unsigned generation_;
     int hostFd_;
     int flags_;
@@ -129,8 +140,10 @@ std::shared_ptr<Stream> openFile(const std::string& path, int flags)
         return nullptr;
     std::error_code ignored;
     const fs::file_status before = fs::status(place->hostPath, ignored);
+    const std::uintmax_t sizeBefore = fs::is_regular_file(before) ? fs::file_size(place->hostPath, ignored) : 0;
     const int opening = hostFlags(flags);
-    if ((opening & (fs::exists(before) ? O_TRUNC : O_CREAT)) != 0)
+    const int changes = opening & (fs::exists(before) ? O_TRUNC : O_CREAT);
+    if (changes != 0)
         beginDirectoryChange(*place->volume);
 
     const int hostFd = open(place->hostPath.c_str(), opening, 0666);
@@ -138,6 +151,10 @@ std::shared_ptr<Stream> openFile(const std::string& path, int flags)
         fail(errno);
         return nullptr;
     }
+    if (changes == O_CREAT)
+        place->volume->entryMade(place->hostPath);
+    else if (changes == O_TRUNC)
+        place->volume->bytesStored(-static_cast<std::int64_t>(sizeBefore));
     return std::make_shared<OpenFile>(*place->volume, hostFd, flags, fs::is_directory(before));
 }
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <strings.h>
 #include <vector>
 
 namespace host {
@@ -71,14 +70,14 @@ std::vector<std::string> namesIn(const char* path)
     return names;
 }
 
-fs::path entryIgnoringCase(const fs::path& directory, const std::string& name)
+/// As the RAM disk compares names: the letters A to Z alike in either case, and every other byte as it stands.
+std::string lowerCase(std::string name)
 {
-    std::error_code ignored;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory, ignored)) {
-        if (strcasecmp(entry.path().filename().c_str(), name.c_str()) == 0)
-            return entry.path();
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
-    return directory / name;
+    return name;
 }
 
 std::nullopt_t nowhere(int error)
@@ -114,7 +113,11 @@ std::uint32_t Volume::freeSpace() const
     const std::uint32_t fullFrom = numberSetting(name_ + ".full_from", 0);
     if (fullFrom != 0 && changesSoFar() + 1 >= fullFrom)
         return 0;
-    return capacity() - std::min<std::uintmax_t>(capacity(), bytesBelow(directory()));
+    if (!inRam_)
+        return capacity() - std::min<std::uintmax_t>(capacity(), bytesBelow(directory()));
+    if (!bytesHeld_)
+        bytesHeld_ = bytesBelow(directory());
+    return capacity() - std::min<std::uintmax_t>(capacity(), *bytesHeld_);
 }
 
 bool Volume::formatFails() const
@@ -154,11 +157,72 @@ void Volume::wipe(Format format)
 {
     format_ = format;
     ++generation_;
+    forgetRecords();
     if (!inRam_)
         std::ofstream(formatFile(*this)) << kFormatNames[static_cast<std::size_t>(format)] << '\n';
     std::error_code ignored;
     fs::remove_all(directory(), ignored);
     fs::create_directory(directory(), ignored);
+}
+
+Volume::Entries* Volume::entriesOf(const fs::path& directory)
+{
+    if (const auto found = entries_.find(directory.string()); found != entries_.end())
+        return &found->second;
+    // A directory that is not there yet gets its record when it is made: one kept now would miss what a move brings.
+    std::error_code ignored;
+    if (!fs::is_directory(fs::symlink_status(directory, ignored)))
+        return nullptr;
+    Entries& entries = entries_[directory.string()];
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, ignored))
+        entries.try_emplace(lowerCase(entry.path().filename()), entry.path().filename());
+    return &entries;
+}
+
+fs::path Volume::entryIgnoringCase(const fs::path& directory, const std::string& name)
+{
+    Entries* entries = entriesOf(directory);
+    if (!entries)
+        return directory / name;
+    if (const auto found = entries->find(lowerCase(name)); found != entries->end()) {
+        std::error_code ignored;
+        if (fs::exists(fs::symlink_status(directory / found->second, ignored)))
+            return directory / found->second;
+        entries->erase(found);
+    }
+    return directory / name;
+}
+
+void Volume::entryMade(const fs::path& hostPath)
+{
+    if (Entries* entries = inRam_ ? entriesOf(hostPath.parent_path()) : nullptr)
+        entries->insert_or_assign(lowerCase(hostPath.filename()), hostPath.filename());
+}
+
+void Volume::entryRemoved(const fs::path& hostPath)
+{
+    if (!inRam_)
+        return;
+    // A directory moved away takes the records of all that lies below it along. Whatever below it has a record, so
+    // has the directory itself, since each name on the way was looked up in it.
+    if (entries_.erase(hostPath.string()) != 0) {
+        const std::string below = (hostPath / "").string();
+        std::erase_if(entries_, [&](const auto& record) { return record.first.starts_with(below); });
+    }
+    if (const auto directory = entries_.find(hostPath.parent_path().string()); directory != entries_.end())
+        directory->second.erase(lowerCase(hostPath.filename()));
+}
+
+void Volume::bytesStored(std::int64_t change)
+{
+    if (inRam_ && bytesHeld_)
+        *bytesHeld_ = change < 0 ? *bytesHeld_ - std::min<std::uintmax_t>(*bytesHeld_, -change) : *bytesHeld_ + change;
+}
+
+void Volume::forgetRecords()
+{
+    entries_.clear();
+    bytesHeld_.reset();
 }
 
 Volume* volumeOfDrive(int drive)
@@ -174,6 +238,12 @@ void powerOnVolumes()
     setFileOpener(openFile);
 }
 
+void forgetVolumeRecords()
+{
+    for (Volume& volume : volumes())
+        volume.forgetRecords();
+}
+
 std::optional<Place> locate(const char* path)
 {
     const std::vector<std::string> names = path && *path != '\0' ? namesIn(path) : std::vector<std::string>();
@@ -185,7 +255,7 @@ std::optional<Place> locate(const char* path)
         return nowhere(ENODEV);
 
     for (const std::string& name : std::span(names).subspan(1)) {
-        place.hostPath = volume->inRam() ? entryIgnoringCase(place.hostPath, name) : place.hostPath / name;
+        place.hostPath = volume->inRam() ? volume->entryIgnoringCase(place.hostPath, name) : place.hostPath / name;
         if (std::error_code ignored; fs::is_symlink(place.hostPath, ignored))
             return nowhere(EACCES);
     }

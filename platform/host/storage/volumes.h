@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace host {
 
@@ -52,7 +53,25 @@ public:
     /// The same, outside any run of the board.
     void wipe(Format format);
 
+    /// The entry of `directory` that `name` stands for, in whatever letter case it was made; `name` if there is none.
+    [[nodiscard]] std::filesystem::path entryIgnoringCase(const std::filesystem::path& directory,
+                                                          const std::string& name);
+    /// The board made, or removed, the entry of a volume in RAM at `hostPath`.
+    void entryMade(const std::filesystem::path& hostPath);
+    void entryRemoved(const std::filesystem::path& hostPath);
+    /// The board's files on a volume in RAM grew by that many bytes, or shrank.
+    void bytesStored(std::int64_t change);
+    /// Something beside the board changed the files, so what the volume recorded of them has to be looked at again.
+    void forgetRecords();
+
 private:
+    /// For each directory of a volume in RAM, its entries by their names in lower case. So a lookup, and a count of the
+    /// bytes held, cost the same however many files there are.
+    using Entries = std::unordered_map<std::string, std::string>;
+
+    /// Nothing for a directory that is not there.
+    Entries* entriesOf(const std::filesystem::path& directory);
+
     std::string name_;
     std::uint32_t mediaSize_;
     Format initialFormat_;
@@ -60,6 +79,8 @@ private:
     Format format_ = Format::erased;
     bool mounted_ = false;
     unsigned generation_ = 0;
+    std::unordered_map<std::string, Entries> entries_;
+    mutable std::optional<std::uintmax_t> bytesHeld_; ///< Counted at the first need after a change from outside.
 };
 
 constexpr int kFirmwareDrive = 0;
@@ -73,6 +94,9 @@ Volume* volumeOfDrive(int drive);
 
 /// Mounts what can be mounted, empties /ram, and lets `os::open` reach the files.
 void powerOnVolumes();
+
+/// For whoever changes the volumes' files behind the board's back, as a test does.
+void forgetVolumeRecords();
 
 /// Where a path of the controller leads.
 struct Place {
