@@ -33,7 +33,6 @@ enum class ImageFault {
     badTable,     ///< A table's data or record definition lies outside its part, or shares bytes with another's.
 };
 
-
 /// Nothing when the image begins with neither kind of header.
 std::optional<ConfigType> imageType(std::span<const std::uint8_t> image, ImageKind kind);
 

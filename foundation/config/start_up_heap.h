@@ -105,9 +105,8 @@ public:
 private:
     static bool sameName(std::string_view one, std::string_view other)
     {
-        return std::ranges::equal(one.substr(0, 8), other.substr(0, 8), [](unsigned char a, unsigned char b) {
-            return std::toupper(a) == std::toupper(b);
-        });
+        return std::ranges::equal(one.substr(0, 8), other.substr(0, 8),
+                                  [](unsigned char a, unsigned char b) { return std::toupper(a) == std::toupper(b); });
     }
 
     static std::uint64_t number(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t size)

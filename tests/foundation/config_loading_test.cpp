@@ -457,7 +457,8 @@ TEST(ConfigLoading, RefusesPointsThatWinCannotHold)
 {
     const auto points = [](std::uint32_t digitalInputs) {
         return "table CFG_WIN size=10\nfield options u16 at=6\nrecord 0x10\ntable CFG_DCA size=64\nfield di u32\n"
-               "record " + std::to_string(digitalInputs) + "\nrecord 1\n";
+               "record " +
+               std::to_string(digitalInputs) + "\nrecord 1\n";
     };
     for (const std::uint32_t count : {0x7FFFFFFFU, 0x80000000U}) {
         SCOPED_TRACE(count);

@@ -173,7 +173,8 @@ TEST_F(Passwords, AUserTableWithoutReadableUsersLoadsAsOneWithoutUsers)
     using Unusable = std::array<char, sizeof(UserRecord) - 10>;
     make_config::Table withoutRecords = tableOf(kUserTable, std::vector<UserRecord>{});
     withoutRecords.capacity = 2;
-    const std::vector<make_config::Table> cases[] = {{tableOf(kUserTable, std::vector<Unusable>(1))}, {withoutRecords}, {}};
+    const std::vector<make_config::Table> cases[] = {
+        {tableOf(kUserTable, std::vector<Unusable>(1))}, {withoutRecords}, {}};
     for (const auto& tables : cases) {
         loadConfiguration("", {userTable({"bob"})});
         putFile(kFile, lineOf("bob"));

@@ -14,10 +14,10 @@ namespace win {
 // Of two names, the first is preferred.
 inline constexpr const auto& kConfigurationTables = start_up_heap::kWinTables; ///< One `win_cfg_record`.
 inline constexpr const auto& kDcaTables = start_up_heap::kOwnerTables;         ///< A `win_dca_record` for each owner.
-inline constexpr char kComplexConfigurationTable[] = "Q926_CO";          ///< A `win_co_record` for each owner.
-inline constexpr char kTimeOutputTable[] = "Q926TMDO";                   ///< A `win_tmdo_record` for each owner.
-inline constexpr char kLockGroupTable[] = "Q926LOCK";                    ///< `win_group_record`
-inline constexpr char kSubGroupTable[] = "Q926_SUB";                     ///< `win_group_record`
+inline constexpr char kComplexConfigurationTable[] = "Q926_CO";                ///< A `win_co_record` for each owner.
+inline constexpr char kTimeOutputTable[] = "Q926TMDO";                         ///< A `win_tmdo_record` for each owner.
+inline constexpr char kLockGroupTable[] = "Q926LOCK";                          ///< `win_group_record`
+inline constexpr char kSubGroupTable[] = "Q926_SUB";                           ///< `win_group_record`
 
 // The options that keep a point table across restarts.
 constexpr std::uint16_t kKeepDigitalInputs = 0x002;

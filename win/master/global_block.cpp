@@ -53,7 +53,8 @@ const Record* atLeast(std::uint32_t count, std::span<const Record> records, p2vN
 void readConfiguration(win_global_block& global, p2vName reporter)
 {
     const auto dcas = configured<win_dca_record>(kDcaTables);
-    const auto count = std::clamp<std::uint32_t>(dcas.size(), 1, static_cast<std::uint32_t>(start_up_heap::kMostOwners));
+    const auto count =
+        std::clamp<std::uint32_t>(dcas.size(), 1, static_cast<std::uint32_t>(start_up_heap::kMostOwners));
     global.dcaCount = static_cast<std::int16_t>(count);
     global.dcaRecords = atLeast(count, dcas, reporter);
     global.configuration = atLeast(1, configured<win_cfg_record>(kConfigurationTables), reporter);
