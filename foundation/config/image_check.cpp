@@ -4,6 +4,7 @@
 #include "foundation/database/table_data.h"
 #include "foundation/database/tree.h"
 #include "foundation/support/text.h"
+#include "os/memory.h"
 
 #include <algorithm>
 #include <array>
@@ -89,20 +90,13 @@ start_up_heap::Table readByApplications(int place, const TID& table, Bytes data)
             data.first(static_cast<std::size_t>(std::min<std::uint64_t>(data.size(), valid)))};
 }
 
-/// Gives the tables of a place to what counts the heap, and then to the caller's visitor.
-struct HeapCount {
-    start_up_heap::Needs needs;
-    const ImageTableVisitor& visit;
-
-    [[nodiscard]] ImageTableVisitor of(int place)
-    {
-        return [this, place](const TID& table, Bytes data) {
-            needs.add(readByApplications(place, table, data));
-            if (visit)
-                visit(table, data);
-        };
-    }
-};
+/// WIN makes the point tables that it does not keep in the system heap, which may hold less than the controller's RAM.
+/// All of it counts, what is in use now included: a configuration takes effect at the next start.
+std::uint64_t systemHeapBytes()
+{
+    const os::HeapInfo heap = os::memInfoGet();
+    return std::uint64_t{heap.bytesInUse} + heap.bytesFree;
+}
 
 /// The built-in default is told by its name, and has no tables; a configuration with tables may not take the name.
 bool takesTheDefaultsName(const HeaderStart& header)
@@ -228,6 +222,36 @@ struct TreeCheck {
     }
 };
 
+/// The table that the database finds by that name in a tree of the image, as it searches: in upper case, down the
+/// links by the order of the names as they stand. A table off that way, or of a name in lower case, is never found.
+const TID* findByName(const Area& area, std::uint32_t root, std::string_view name)
+{
+    const std::string wanted = upperCase(name);
+    std::array<char, sizeof TID::table_name> key{};
+    std::ranges::copy(std::string_view(wanted).substr(0, key.size()), key.begin());
+    // The tree has been walked, so its links run in no circle.
+    for (const TID* node = area.at<TID>(root); node;) {
+        const int order = std::strncmp(key.data(), node->table_name, key.size());
+        if (order == 0)
+            return node;
+        node = area.at<TID>((order < 0 ? node->lesser_node : node->greater_node).address());
+    }
+    return nullptr;
+}
+
+/// Gives what counts the heap the tables of a tree that the applications will find.
+void countFound(start_up_heap::Needs& needs, int place, const Area& area, std::uint32_t root)
+{
+    for (const char* name : start_up_heap::kTablesRead) {
+        const TID* table = findByName(area, root, name);
+        if (!table)
+            continue;
+        const auto data = area.range(table->db_addr.address(),
+                                     dataSize(table->control, table->max_records, table->record_size));
+        needs.add(readByApplications(place, *table, data.value_or(Bytes{})));
+    }
+}
+
 /// The filled slots, in their order: empty ones take no partition number.
 std::vector<const PartitionSlot*> filledSlots(const multinode_nvhead& global)
 {
@@ -285,7 +309,7 @@ bool everyTreeHasARoot(const multinode_nvhead& global, std::span<const Bytes> pl
 }
 
 ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, ImageKind kind, Layout& layout,
-                           HeapCount& heap)
+                           const ImageTableVisitor& visit, start_up_heap::Needs& needs)
 {
     const auto placed = placePartitions(body, global, kind);
     if (!placed)
@@ -296,7 +320,6 @@ ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, Ima
     for (std::size_t index = 0; index < placed->size(); ++index) {
         const Bytes bytes = (*placed)[index];
         const auto& header = *reinterpret_cast<const nvhead*>(bytes.data());
-        const ImageTableVisitor visit = heap.of(static_cast<int>(index));
         const HeaderStart& start = header.start;
         const Area tables = Area{bytes, start.nvram_base}.from(sizeof header);
         const bool moves = kind == ImageKind::built;
@@ -309,11 +332,15 @@ ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, Ima
                               moves ? start.nvram_free.value() : 0};
         if (const ImageFault fault = check(start); fault != ImageFault::none)
             return fault;
+        countFound(needs, static_cast<int>(index), tables, start.dbase_anchor.address());
     }
     // The global tables are those of the body that lie in no partition.
     const Area globalTables{body.bytes, body.origin, *placed};
-    const ImageTableVisitor visit = heap.of(start_up_heap::kGlobalArea);
-    return TreeCheck{globalTables, global.start.nvram_free, kind, layout, visit}(global.start);
+    if (const ImageFault fault = TreeCheck{globalTables, global.start.nvram_free, kind, layout, visit}(global.start);
+        fault != ImageFault::none)
+        return fault;
+    countFound(needs, start_up_heap::kGlobalArea, globalTables, global.start.dbase_anchor.address());
+    return ImageFault::none;
 }
 
 } // namespace
@@ -350,17 +377,18 @@ ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind,
 
     const Area body = Area{image.first(size), kConfigBase}.from(headerSize);
     Layout layout;
-    HeapCount heap{{}, visit};
-    const ImageTableVisitor onlyPartition = heap.of(0);
-    const ImageFault fault = single
-                                 ? TreeCheck{body, header.nvram_free, kind, layout, onlyPartition}(header)
-                                 : checkPartitions(body, *whole.at<multinode_nvhead>(kConfigBase), kind, layout, heap);
+    start_up_heap::Needs needs;
+    const ImageFault fault =
+        single ? TreeCheck{body, header.nvram_free, kind, layout, visit}(header)
+               : checkPartitions(body, *whole.at<multinode_nvhead>(kConfigBase), kind, layout, visit, needs);
     if (fault != ImageFault::none)
         return fault;
+    if (single)
+        countFound(needs, 0, body, header.dbase_anchor.address());
     if (!layout.apart())
         return ImageFault::badTable;
     // The applications make in the heap what the tables ask for, besides what the module needs whatever they say.
-    const auto made = heap.needs.bytes();
+    const auto made = needs.bytes(systemHeapBytes());
     return !made || kNvHeapEnd - header.nvram_free < kLeastNvHeap + *made ? ImageFault::badSize : ImageFault::none;
 }
 

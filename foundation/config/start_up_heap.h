@@ -72,6 +72,12 @@ constexpr std::array<std::uint16_t, 8> kKeepOptions{0x002, 0x004, 0x008, 0x010, 
 constexpr std::uint64_t kMostPoints = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t kControllerRam = 0x40000000;
 
+/// Every table that the counts below read, for a reader that finds them by name as the applications do.
+inline constexpr std::array<const char*, 9> kTablesRead{
+    kUserTable,    kLogSizesTable, kPortTables[0],  kPortTables[1],  kPortTables[2],
+    kWinTables[0], kWinTables[1],  kOwnerTables[0], kOwnerTables[1],
+};
+
 /// Where a table lies: a partition that the controller keeps, numbered from 0 in slot order, or the global area.
 /// A single partition is partition 0.
 constexpr int kGlobalArea = -1;
@@ -90,13 +96,15 @@ struct Table {
 /// that has any.
 class Needs {
 public:
-    /// Tables of partitions that the controller does not keep are not to be given.
+    /// Each table as the applications find it by its name, so none twice in a place. Tables of partitions that the
+    /// controller does not keep are not to be given.
     void add(const Table& table) { tables_.push_back(table); }
 
-    /// Nothing when WIN could not hold the points that the owners' table asks for.
-    [[nodiscard]] std::optional<std::uint64_t> bytes() const
+    /// Nothing when WIN could not hold the points that the owners' table asks for, with its tables that are not kept
+    /// in at most `ram` bytes: the controller's RAM, or less where the machine's heap holds less.
+    [[nodiscard]] std::optional<std::uint64_t> bytes(std::uint64_t ram = kControllerRam) const
     {
-        const auto points = pointBytes();
+        const auto points = pointBytes(ram);
         if (!points)
             return std::nullopt;
         return menuBytes() + userBytes() + *points;
@@ -223,7 +231,7 @@ private:
         return 2 * (table(named * kPasswordLine + 1) + table(changes + 4));
     }
 
-    [[nodiscard]] std::optional<std::uint64_t> pointBytes() const
+    [[nodiscard]] std::optional<std::uint64_t> pointBytes(std::uint64_t ram) const
     {
         const auto options = number(firstWithRecords(kWinTables, kWinRecord), kWinOptions, 2);
         const auto owners = firstWithRecords(kOwnerTables, kOwnerRecord);
@@ -241,7 +249,7 @@ private:
             else
                 inRam += points * kPointRecords[type];
         }
-        if (inRam > kControllerRam)
+        if (inRam > std::min(ram, kControllerRam))
             return std::nullopt;
         return kept;
     }

@@ -478,6 +478,40 @@ TEST(ConfigLoading, RefusesPointsThatWinCannotHold)
     EXPECT_EQ(checkConfigImage(configurationImage(points(0x12345678)), ImageKind::built), ImageFault::none);
 }
 
+// The applications find a table by its name down the tree, in upper case: the heap is counted for the table that
+// they find, not for one that only looks like it.
+TEST(ConfigLoading, CountsTheHeapForTheTablesThatTheApplicationsFind)
+{
+    // Below the root, the first of the three sizes' tables is on the lesser side of the second, the third on the other.
+    const auto describe = [](std::uint32_t capacity) {
+        std::string tables = "table AAPAD size=1 capacity=" + std::to_string(capacity) + "\nrecord\n";
+        for (const char* name : {"Q935MCFA", "Q935MCFB", "Q935MCFG"})
+            tables += std::string("table ") + name + " size=10\nfield soe i16\nfield cos i16\nfield log i16\n"
+                      "field logins i16\nfield options u16\nrecord 20 20 10 10 0\n";
+        return tables;
+    };
+    // Room for the small logs, but not for the largest.
+    const std::uint32_t room = kNvHeapEnd - kLeastNvHeap - 100000;
+    const std::uint32_t capacity = room - Image{configurationImage(describe(4))}.header().nvram_free + 4;
+    ASSERT_EQ(checkConfigImage(configurationImage(describe(capacity)), ImageKind::built), ImageFault::none);
+
+    for (const char* shadow : {"Q935MCFA", "Q935MCFG", "q935mcfg"}) {
+        SCOPED_TRACE(shadow);
+        Image image{configurationImage(describe(capacity))};
+        TID& middle = image.at<TID>(image.root().greater_node.address());
+        TID& first = image.at<TID>(middle.lesser_node.address());
+        const TID& found = image.at<TID>(middle.greater_node.address());
+        ASSERT_EQ(fieldText(found.table_name), "Q935MCFG");
+        for (int entry = 0; entry < 4; ++entry)
+            image.at<be16>(found.db_addr.address() + 2 * entry) = 32767;
+        image.at<be16>(found.db_addr.address() + 8) = 0x07;
+        std::ranges::copy(std::string_view(shadow), first.table_name);
+        renewTidChecksum(first);
+        image.seal<nvhead>();
+        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badSize);
+    }
+}
+
 // The starter tells the built-in default by its name: a configuration of tables may not take it, the default may.
 TEST(ConfigLoading, TheDefaultsNameIsNotForAConfigurationOfTables)
 {
