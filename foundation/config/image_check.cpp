@@ -91,11 +91,11 @@ start_up_heap::Table readByApplications(int place, const TID& table, Bytes data)
 }
 
 /// WIN makes the point tables that it does not keep in the system heap, which may hold less than the controller's RAM.
-/// All of it counts, what is in use now included: a configuration takes effect at the next start.
+/// What it holds in all, not what is free now: a configuration takes effect at the next start, and every loader,
+/// whenever it runs, gives one image one answer.
 std::uint64_t systemHeapBytes()
 {
-    const os::HeapInfo heap = os::memInfoGet();
-    return std::uint64_t{heap.bytesInUse} + heap.bytesFree;
+    return os::memInfoGet().bytesTotal;
 }
 
 /// The built-in default is told by its name, and has no tables; a configuration with tables may not take the name.

@@ -71,6 +71,9 @@ constexpr std::array<std::uint16_t, 8> kKeepOptions{0x002, 0x004, 0x008, 0x010, 
 /// RAM, of which there is no more than this (every header says so in its `ram_size`).
 constexpr std::uint64_t kMostPoints = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t kControllerRam = 0x40000000;
+/// What the module takes of that RAM at start whatever the tables say: the stacks of its tasks, its buffers, the
+/// kernel's share, with room to spare.
+constexpr std::uint64_t kModuleRam = 64 * 1024 * 1024;
 
 /// Every table that the counts below read, for a reader that finds them by name as the applications do.
 inline constexpr std::array<const char*, 9> kTablesRead{
@@ -101,7 +104,7 @@ public:
     void add(const Table& table) { tables_.push_back(table); }
 
     /// Nothing when WIN could not hold the points that the owners' table asks for, with its tables that are not kept
-    /// in at most `ram` bytes: the controller's RAM, or less where the machine's heap holds less.
+    /// in `ram` bytes beside the module: the controller's RAM, or less where the machine's heap holds less.
     [[nodiscard]] std::optional<std::uint64_t> bytes(std::uint64_t ram = kControllerRam) const
     {
         const auto points = pointBytes(ram);
@@ -249,7 +252,7 @@ private:
             else
                 inRam += points * kPointRecords[type];
         }
-        if (inRam > std::min(ram, kControllerRam))
+        if (inRam + kModuleRam > std::min(ram, kControllerRam))
             return std::nullopt;
         return kept;
     }

@@ -474,9 +474,9 @@ def test_the_menus_port_table_asks_for_its_rings_under_each_of_its_names(board, 
 
 
 def test_points_that_the_heap_cannot_hold_are_refused_before_they_stop_win(board, tmp_path):
-    # make-config knows of the controller's RAM alone; the board's heap holds less, so the loaders refuse what WIN
-    # could not make there at every start.
-    text = many_kept_points(1).replace("record 6 4 2 8000 2 2 1 3", "record 6 4 2 50000000 2 2 1 3")
+    # make-config knows of the controller's RAM alone. The board's heap holds less, and some of it is in use when the
+    # starter loads, more when the shell does: both refuse what WIN could not make there at every start.
+    text = many_kept_points(1).replace("record 6 4 2 8000 2 2 1 3", "record 6 4 2 8000 2 2 1 6150000")
     built, output = make_config(tmp_path, text.replace("record 0 0x10\n", "record 0 0\n"))
     assert built.returncode == 0, built.stderr
     board.put("/user/device.shx", output.read_bytes())
