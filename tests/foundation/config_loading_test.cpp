@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <utility>
 
 using namespace korva;
@@ -450,6 +451,98 @@ TEST(ConfigLoading, LeavesTheHeapThatTheModuleNeeds)
     saved.bytes.resize(kNvHeapEnd - kLeastHeap + 4 - kConfigBase);
     saved.seal<nvhead>(ImageKind::backup);
     EXPECT_EQ(checkConfigImage(saved.bytes, ImageKind::backup), ImageFault::badSize);
+}
+
+// Whatever tables a configuration has, and wherever they lie, make-config asks for the heap that every loader asks for.
+TEST(ConfigLoading, MakeConfigAndTheLoadersAskTheSameHeapOfAnyConfiguration)
+{
+    std::mt19937 random(38);
+    const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    const auto table = [&](const char* name, int size, const std::string& fields, const auto& record) {
+        std::string text = std::string("table ") + name + " size=" + std::to_string(size) + "\n" + fields;
+        for (int count = pick(4); count > 0; --count)
+            text += "record " + record() + "\n";
+        return text;
+    };
+    const auto number = [&](int largest) { return std::to_string(pick(largest + 1)); };
+    const auto sizes = [&] {
+        return number(32767) + " " + number(32767) + " " + number(32767) + " " + std::to_string(pick(400) - 20) +
+               " " + number(7);
+    };
+    const auto counts = [&] {
+        std::string text;
+        for (int type = 0; type < 8; ++type)
+            text += number(pick(3) == 0 ? 20000 : 300) + " ";
+        return text;
+    };
+    const std::string logFields = "field soe i16\nfield cos i16\nfield log i16\nfield logins i16\nfield options u16\n";
+    const std::string countFields = "field di u32\nfield do u32\nfield c u32\nfield ai u32\nfield ao u32\nfield s u32\n"
+                                    "field co u32\nfield g u32\n";
+    const std::function<std::string(const char*)> kinds[] = {
+        [&](const char* name) {
+            return table(name, 910, "field name text[22] at=802\n", [&] { return pick(3) ? "U" + number(99) : ""; });
+        },
+        [&](const char* name) { return table(name, 10, logFields, sizes); },
+        [&](const char* name) {
+            return table(name, 296, "field port u16\nfield enabled u16\nfield soe i16 at=284\nfield cos i16\n",
+                         [&] { return number(40) + " " + number(1) + " " + number(32767) + " " + number(32767); });
+        },
+        [&](const char* name) { return table(name, 10, "field options u16 at=6\n", [&] { return number(0x3FF); }); },
+        [&](const char* name) { return table(name, 64, countFields, counts); },
+    };
+    const std::pair<const char*, int> names[] = {
+        {"Q935USER", 0}, {"Q935MCFG", 1}, {"q935_cfg", 2}, {"CFG_Q935", 2}, {"CFG_A935", 2},
+        {"Q926_WIN", 3}, {"CFG_WIN", 3},  {"Q926_DCA", 4}, {"CFG_DCA", 4},
+    };
+    const char* places[] = {"partition 0\n", "partition 1\n", "partition all\n", "global\n", "partition 5\n"};
+
+    int compared = 0;
+    for (int round = 0; round < 150; ++round) {
+        const int partitions = std::array{0, 2, 6}[pick(3)];
+        std::string tables = partitions == 0 ? "" : "partitions " + std::to_string(partitions) + "\n";
+        for (const auto& [name, kind] : names) {
+            // Some in two places, where the first partition's and the global one differ.
+            const int copies = partitions == 0 ? pick(2) : pick(3);
+            const int first = pick(partitions == 2 ? 4 : 5);
+            for (int copy = 0; copy < copies; ++copy) {
+                const std::string made = pick(6) == 0 ? std::string("table ") + name + " size=12\nfield v u16\nrecord 1\n"
+                                                      : kinds[kind](name);
+                const int global = 3;
+                tables += (partitions == 0 ? "" : places[copy == 0 ? first : first == global ? pick(2) : global]) + made;
+            }
+        }
+        const auto describe = [&](std::uint32_t capacity) {
+            return tables + (partitions == 0 ? "" : "global\n") + "table T size=1 capacity=" + std::to_string(capacity) +
+                   "\nrecord\n";
+        };
+        SCOPED_TRACE(describe(0));
+        // make-config's figure is in its refusal of a table too large for any heap.
+        std::uint32_t smallEnd = 0;
+        std::string refusal;
+        try {
+            smallEnd = Image{configurationImage(describe(4))}.header().nvram_free;
+            configurationImage(describe(kNvHeapEnd - kConfigBase));
+        } catch (const make_config::Error& error) {
+            refusal = error.what();
+        }
+        const std::string fits = "does not fit into configuration memory with ";
+        if (smallEnd == 0 || refusal.find(fits) == std::string::npos)
+            continue; // Two tables of a name in a place, or points that WIN cannot hold: no image to compare.
+        const auto asked = static_cast<std::uint32_t>(std::stoul(refusal.substr(refusal.find(fits) + fits.size())));
+        const std::uint32_t capacity = 4 + kNvHeapEnd - asked - smallEnd;
+        Image image{configurationImage(describe(capacity))};
+        ASSERT_EQ(image.header().nvram_free, kNvHeapEnd - asked);
+        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
+        image.header().nvram_free = kNvHeapEnd - asked + 4;
+        image.bytes.resize(image.bytes.size() + 4);
+        if (image.header().cfg_type == ConfigType::multiPartition)
+            image.seal<multinode_nvhead>();
+        else
+            image.seal<nvhead>();
+        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badSize);
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
 }
 
 // WIN stops at every start on more points of a type than it counts, or than the controller's RAM holds.
