@@ -75,11 +75,18 @@ constexpr std::uint64_t kControllerRam = 0x40000000;
 /// kernel's share, with room to spare.
 constexpr std::uint64_t kModuleRam = 64 * 1024 * 1024;
 
+template <std::size_t... counts>
+constexpr std::array<const char*, (counts + ...)> joined(const std::array<const char*, counts>&... lists)
+{
+    std::array<const char*, (counts + ...)> all{};
+    auto end = all.begin();
+    ((end = std::ranges::copy(lists, end).out), ...);
+    return all;
+}
+
 /// Every table that the counts below read, for a reader that finds them by name as the applications do.
-inline constexpr std::array<const char*, 9> kTablesRead{
-    kUserTable,    kLogSizesTable, kPortTables[0],  kPortTables[1],  kPortTables[2],
-    kWinTables[0], kWinTables[1],  kOwnerTables[0], kOwnerTables[1],
-};
+inline constexpr auto kTablesRead = joined(std::array<const char*, 2>{kUserTable, kLogSizesTable}, kPortTables,
+                                           kWinTables, kOwnerTables);
 
 /// Where a table lies: a partition that the controller keeps, numbered from 0 in slot order, or the global area.
 /// A single partition is partition 0.
