@@ -1,6 +1,7 @@
 /// The layout of configuration memory, which is also that of a configuration file.
 #pragma once
 
+#include "foundation/config/start_up_heap.h"
 #include "foundation/support/address.h"
 #include "foundation/time/calendar.h"
 
@@ -16,9 +17,8 @@ constexpr std::uint32_t kConfigBase = 0x50010000;
 constexpr std::uint32_t kNvHeapEnd = 0x50FFFFF0;
 constexpr std::uint32_t kConfigEnd = 0x51000000;
 /// The least heap that a loaded configuration leaves, beyond what its own tables ask the applications to make there
-/// (see `start_up_heap`). At start-up the module takes about 21 KB of it with the sample (the SSH host keys, the
-/// tables made at run time, the logs kept there); the rest is room for the error log.
-constexpr std::uint32_t kLeastNvHeap = 64 * 1024;
+/// (see `start_up_heap`).
+constexpr std::uint32_t kLeastNvHeap = start_up_heap::kModuleHeap;
 
 constexpr int VME_SLOTS = 10;
 /// The slots of the global header, and how many of them can be in use.

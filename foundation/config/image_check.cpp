@@ -3,6 +3,8 @@
 #include "foundation/config/config_memory.h"
 #include "foundation/database/table_data.h"
 #include "foundation/database/tree.h"
+#include "foundation/support/text.h"
+#include "os/memory.h"
 
 #include <algorithm>
 #include <array>
@@ -77,114 +79,30 @@ private:
     std::vector<Bytes> parts_;
 };
 
-/// What the tables of the image ask the applications to make in the heap when they start.
-class HeapNeeds {
-public:
-    void add(const TID& table, Bytes data)
-    {
-        const std::string_view name(table.table_name, strnlen(table.table_name, sizeof table.table_name));
-        const std::uint64_t valid = dataSize(table.control, table.valid_records, table.record_size);
-        const Bytes records = data.first(static_cast<std::size_t>(std::min<std::uint64_t>(data.size(), valid)));
-        const std::size_t size = table.record_size;
-        if (name == "Q935USER")
-            users_ += static_cast<std::uint64_t>(std::max<std::int32_t>(table.valid_records, 0));
-        else if (name == "Q935MCFG" && size == 10 && records.size() >= size)
-            menus_.emplace_back(records.begin(), records.begin() + 10);
-        else if (name == "Q935_CFG" && size == start_up_heap::kPortRecord)
-            addPorts(records);
-        else if ((name == "CFG_WIN" || name == "Q926_WIN") && size == 10 && records.size() >= size)
-            options_ |= number(records, 6, 2);
-        else if ((name == "CFG_DCA" || name == "Q926_DCA") && size == 64)
-            for (std::size_t record = 0; record + size <= records.size(); record += size)
-                for (std::size_t type = 0; type < points_.size(); ++type)
-                    points_[type] += number(records, record + 4 * type, 4);
-    }
+static_assert(start_up_heap::kMostPartitions == kMaxPartitions);
 
-    [[nodiscard]] std::uint64_t total() const
-    {
-        using namespace start_up_heap;
-        std::uint64_t total = 0;
-        for (const std::vector<std::uint8_t>& record : menus_)
-            total += logs(record);
-        if (users_ > 0) {
-            const std::uint64_t changes = std::min<std::uint64_t>(users_ * kChangeLogEntry, kChangeLogRoom);
-            total += 2 * (table(users_ * kPasswordLine + 1) + table(changes + 4));
-        }
-        for (std::size_t type = 0; type < points_.size(); ++type)
-            if ((options_ & kKeepOptions[type]) != 0)
-                total += table(points_[type] * kPointRecords[type]);
-        return total;
-    }
+/// What the applications read of a table: its valid records.
+start_up_heap::Table readByApplications(int place, const TID& table, Bytes data)
+{
+    const std::string_view name(table.table_name, strnlen(table.table_name, sizeof table.table_name));
+    const std::uint64_t valid = dataSize(table.control, table.valid_records, table.record_size);
+    return {place, name, table.record_size,
+            data.first(static_cast<std::size_t>(std::min<std::uint64_t>(data.size(), valid)))};
+}
 
-private:
-    static std::uint64_t number(Bytes bytes, std::size_t offset, std::size_t size)
-    {
-        std::uint64_t value = 0;
-        for (std::size_t at = offset; at < offset + size; ++at)
-            value = value << 8 | bytes[at];
-        return value;
-    }
+/// WIN makes the point tables that it does not keep in the system heap, which may hold less than the controller's RAM.
+/// What it holds in all, not what is free now: a configuration takes effect at the next start, and every loader,
+/// whenever it runs, gives one image one answer.
+std::uint64_t systemHeapBytes()
+{
+    return os::memInfoGet().bytesTotal;
+}
 
-    static std::int64_t signed16(Bytes bytes, std::size_t offset)
-    {
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(number(bytes, offset, 2)));
-    }
-
-    static std::uint64_t block(std::uint64_t size)
-    {
-        return size == 0 ? 0 : (size + start_up_heap::kBlockHeader + 3) / 4 * 4;
-    }
-
-    static std::uint64_t table(std::uint64_t dataBytes)
-    {
-        return block(start_up_heap::kTableIdentifier) + block(dataBytes);
-    }
-
-    /// A ring of at least `fewest` entries behind its header.
-    static std::uint64_t ring(std::int64_t entries, std::int64_t fewest, std::uint32_t entrySize)
-    {
-        const auto count =
-            static_cast<std::uint64_t>(std::max(entries, fewest)) + start_up_heap::kRingHeader / entrySize + 1;
-        return table(count * entrySize);
-    }
-
-    /// The first record says how large the logs are, and which of them are kept in NVRAM. The first port that is
-    /// enabled may ask for larger SOE and COS rings, as older configurations did.
-    [[nodiscard]] std::uint64_t logs(Bytes record) const
-    {
-        using namespace start_up_heap;
-        const std::uint64_t options = number(record, 8, 2);
-        const std::int64_t logins = signed16(record, 6);
-        std::uint64_t bytes =
-            ring(logins, kFewestLogEntries, kLoginEntry) + ring(logins, kFewestLogEntries, kUserEventEntry);
-        if ((options & 0x04) != 0)
-            bytes += ring(signed16(record, 4), kFewestLogEntries, kLoggerEntry);
-        if ((options & 0x01) != 0)
-            bytes += ring(std::max(signed16(record, 0), portSoe_), 0, kSoeEntry);
-        if ((options & 0x02) != 0)
-            bytes += ring(std::max(signed16(record, 2), portCos_), 0, kCosEntry);
-        return bytes;
-    }
-
-    void addPorts(Bytes records)
-    {
-        using namespace start_up_heap;
-        for (std::size_t record = 0; record + kPortRecord <= records.size(); record += kPortRecord) {
-            if (number(records, record + kPortEnabled, 2) == 0)
-                continue;
-            portSoe_ = std::max(portSoe_, signed16(records, record + kPortSoe));
-            portCos_ = std::max(portCos_, signed16(records, record + kPortCos));
-            return;
-        }
-    }
-
-    std::uint64_t users_ = 0;
-    std::vector<std::vector<std::uint8_t>> menus_;
-    std::int64_t portSoe_ = 0;
-    std::int64_t portCos_ = 0;
-    std::uint64_t options_ = 0;
-    std::array<std::uint64_t, start_up_heap::kPointRecords.size()> points_{};
-};
+/// The built-in default is told by its name, and has no tables; a configuration with tables may not take the name.
+bool takesTheDefaultsName(const HeaderStart& header)
+{
+    return fieldText(header.cfg_name) == NVRAMDefaultedStr && header.dbase_anchor;
+}
 
 /// A built image is told by its static CRC, which guards all of its header but the header CRC, and the load renews
 /// that. A backup has only its header CRC, and one whose static CRC still holds has never been loaded.
@@ -304,6 +222,36 @@ struct TreeCheck {
     }
 };
 
+/// The table that the database finds by that name in a tree of the image, as it searches: in upper case, down the
+/// links by the order of the names as they stand. A table off that way, or of a name in lower case, is never found.
+const TID* findByName(const Area& area, std::uint32_t root, std::string_view name)
+{
+    const std::string wanted = upperCase(name);
+    std::array<char, sizeof TID::table_name> key{};
+    std::ranges::copy(std::string_view(wanted).substr(0, key.size()), key.begin());
+    // The tree has been walked, so its links run in no circle.
+    for (const TID* node = area.at<TID>(root); node;) {
+        const int order = std::strncmp(key.data(), node->table_name, key.size());
+        if (order == 0)
+            return node;
+        node = area.at<TID>((order < 0 ? node->lesser_node : node->greater_node).address());
+    }
+    return nullptr;
+}
+
+/// Gives what counts the heap the tables of a tree that the applications will find.
+void countFound(start_up_heap::Needs& needs, int place, const Area& area, std::uint32_t root)
+{
+    for (const char* name : start_up_heap::kTablesRead) {
+        const TID* table = findByName(area, root, name);
+        if (!table)
+            continue;
+        const auto data = area.range(table->db_addr.address(),
+                                     dataSize(table->control, table->max_records, table->record_size));
+        needs.add(readByApplications(place, *table, data.value_or(Bytes{})));
+    }
+}
+
 /// The filled slots, in their order: empty ones take no partition number.
 std::vector<const PartitionSlot*> filledSlots(const multinode_nvhead& global)
 {
@@ -361,7 +309,7 @@ bool everyTreeHasARoot(const multinode_nvhead& global, std::span<const Bytes> pl
 }
 
 ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, ImageKind kind, Layout& layout,
-                           const ImageTableVisitor& visit)
+                           const ImageTableVisitor& visit, start_up_heap::Needs& needs)
 {
     const auto placed = placePartitions(body, global, kind);
     if (!placed)
@@ -369,7 +317,8 @@ ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, Ima
     if (!everyTreeHasARoot(global, *placed))
         return ImageFault::badTree;
 
-    for (const Bytes bytes : *placed) {
+    for (std::size_t index = 0; index < placed->size(); ++index) {
+        const Bytes bytes = (*placed)[index];
         const auto& header = *reinterpret_cast<const nvhead*>(bytes.data());
         const HeaderStart& start = header.start;
         const Area tables = Area{bytes, start.nvram_base}.from(sizeof header);
@@ -383,10 +332,15 @@ ImageFault checkPartitions(const Area& body, const multinode_nvhead& global, Ima
                               moves ? start.nvram_free.value() : 0};
         if (const ImageFault fault = check(start); fault != ImageFault::none)
             return fault;
+        countFound(needs, static_cast<int>(index), tables, start.dbase_anchor.address());
     }
     // The global tables are those of the body that lie in no partition.
     const Area globalTables{body.bytes, body.origin, *placed};
-    return TreeCheck{globalTables, global.start.nvram_free, kind, layout, visit}(global.start);
+    if (const ImageFault fault = TreeCheck{globalTables, global.start.nvram_free, kind, layout, visit}(global.start);
+        fault != ImageFault::none)
+        return fault;
+    countFound(needs, start_up_heap::kGlobalArea, globalTables, global.start.dbase_anchor.address());
+    return ImageFault::none;
 }
 
 } // namespace
@@ -412,7 +366,7 @@ ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind,
                              : crcsHold(*whole.at<multinode_nvhead>(kConfigBase), kind);
     // The header names its own place: a single partition by its base, which is never relocated, and the global header
     // by the base of the global area, where a panic marks it.
-    if (!crcs || (single ? header.nvram_base : header.eprom_base) != kConfigBase)
+    if (!crcs || (single ? header.nvram_base : header.eprom_base) != kConfigBase || takesTheDefaultsName(header))
         return ImageFault::badHeader;
 
     const std::size_t headerSize = single ? sizeof(nvhead) : sizeof(multinode_nvhead);
@@ -423,21 +377,19 @@ ImageFault checkConfigImage(std::span<const std::uint8_t> image, ImageKind kind,
 
     const Area body = Area{image.first(size), kConfigBase}.from(headerSize);
     Layout layout;
-    HeapNeeds needs;
-    const ImageTableVisitor seen = [&](const TID& table, std::span<const std::uint8_t> data) {
-        needs.add(table, data);
-        if (visit)
-            visit(table, data);
-    };
-    const ImageFault fault = single
-                                 ? TreeCheck{body, header.nvram_free, kind, layout, seen}(header)
-                                 : checkPartitions(body, *whole.at<multinode_nvhead>(kConfigBase), kind, layout, seen);
+    start_up_heap::Needs needs;
+    const ImageFault fault =
+        single ? TreeCheck{body, header.nvram_free, kind, layout, visit}(header)
+               : checkPartitions(body, *whole.at<multinode_nvhead>(kConfigBase), kind, layout, visit, needs);
     if (fault != ImageFault::none)
         return fault;
+    if (single)
+        countFound(needs, 0, body, header.dbase_anchor.address());
     if (!layout.apart())
         return ImageFault::badTable;
     // The applications make in the heap what the tables ask for, besides what the module needs whatever they say.
-    return kNvHeapEnd - header.nvram_free < kLeastNvHeap + needs.total() ? ImageFault::badSize : ImageFault::none;
+    const auto made = needs.bytes(systemHeapBytes());
+    return !made || kNvHeapEnd - header.nvram_free < kLeastNvHeap + *made ? ImageFault::badSize : ImageFault::none;
 }
 
 } // namespace korva

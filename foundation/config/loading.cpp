@@ -20,7 +20,7 @@ namespace {
 // The board's memories, as the default configuration describes them.
 constexpr std::uint32_t kEpromBase = 0x60000000;
 constexpr std::uint32_t kEpromSize = 0x10000000;
-constexpr std::uint32_t kRamSize = 0x40000000;
+constexpr std::uint32_t kRamSize = start_up_heap::kControllerRam;
 constexpr std::uint32_t kDefaultHeapStart = (kConfigBase + sizeof(nvhead) + 3) & ~3U;
 
 template <typename Header>

@@ -1,5 +1,6 @@
 /// The start process, which gives every enabled port a master.
 #include "foundation/config/partitions.h"
+#include "foundation/config/start_up_heap.h"
 #include "foundation/database/tables.h"
 #include "foundation/executive/events.h"
 #include "foundation/executive/partition.h"
@@ -18,7 +19,7 @@ namespace korva {
 namespace menus {
 namespace {
 
-constexpr std::size_t kMostPorts = 36;
+using start_up_heap::kMostPorts;
 
 vr_port_record builtInPort(std::uint16_t port, std::string_view taskName)
 {
@@ -28,8 +29,8 @@ vr_port_record builtInPort(std::uint16_t port, std::string_view taskName)
                           .loginSeconds = 60,
                           .lockOutSeconds = 120,
                           .loginAttempts = 4,
-                          .soeEntries = 50,
-                          .cosEntries = 50,
+                          .soeEntries = start_up_heap::kBuiltInPortEntries,
+                          .cosEntries = start_up_heap::kBuiltInPortEntries,
                           .displayMode = DisplayMode::descriptions};
     setText(record.taskName, taskName);
     return record;
@@ -85,7 +86,7 @@ void startMasters(std::span<vr_port_record> records, const PortKind& kind, const
 /// sizes that were replaced by them, and 0 for the others.
 BufferSizes chooseSizes(BufferSizes& sizes, std::span<const vr_port_record> records)
 {
-    const auto configured = tableRecords<const BufferSizes>("Q935MCFG");
+    const auto configured = tableRecords<const BufferSizes>(start_up_heap::kLogSizesTable);
     if (!configured.empty())
         sizes = configured[0];
     const auto first = std::ranges::find_if(records, [](const vr_port_record& port) { return port.enabled != 0; });
@@ -151,7 +152,7 @@ void q935_vr_spawn(const StartArguments&)
 
 std::span<vr_port_record> configuredPorts()
 {
-    for (const char* table : {"Q935_CFG", "CFG_Q935", "CFG_A935"})
+    for (const char* table : start_up_heap::kPortTables)
         if (const auto records = tableRecords<vr_port_record>(table); !records.empty())
             return records;
     return {};

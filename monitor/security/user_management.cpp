@@ -181,7 +181,7 @@ void AE_korvaUserMnmt(const char* channelName, const char* userName)
 
 bool configurationHasUsers()
 {
-    return partitionOfUsers().has_value();
+    return withUsersTables([] { return !tableRecords<const UserRecord>(kUserTable).empty(); });
 }
 
 } // namespace korva

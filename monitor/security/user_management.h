@@ -10,8 +10,8 @@ inline constexpr char kUserChangeTable[] = "Q935USLG";
 int J685_Create_Password_Table();
 int AE_Create_Password_Table();
 
-/// Whether any partition, or the global area, holds a user table. Without one there is nothing to rebuild from, and
-/// the built-in users are in force.
+/// Whether the configuration holds records of users to rebuild the password table from. Without them the built-in
+/// users are in force, whether there is no user table, or one of another record size or without records.
 bool configurationHasUsers();
 
 /// Reports the noted changes to the system logger, once, under the given names, which may be null.

@@ -1,6 +1,7 @@
 /// The users and the RADIUS roles of a configuration.
 #pragma once
 
+#include "foundation/config/start_up_heap.h"
 #include "foundation/support/big_endian.h"
 
 #include <array>
@@ -8,10 +9,10 @@
 
 namespace korva {
 
-inline constexpr char kUserTable[] = "Q935USER";
+using start_up_heap::kUserTable;
 inline constexpr char kRoleTable[] = "Q935RADR";
 
-constexpr std::size_t kUserNameLength = 22;
+constexpr std::size_t kUserNameLength = start_up_heap::kUserNameLength;
 constexpr std::size_t kMaxPasswordLength = 128;
 
 // Access levels.

@@ -7,12 +7,16 @@
 #include "foundation/database/checksums.h"
 #include "foundation/database/table_data.h"
 #include "foundation/memory/allocators.h"
+#include "foundation/support/text.h"
 #include "tests/foundation/database_fixture.h"
 #include "tests/support/console.h"
 #include "tests/support/process.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <utility>
 
 using namespace korva;
@@ -348,7 +352,7 @@ TEST(ConfigLoading, LeavesTheHeapThatTheModuleNeeds)
 {
     // The module's own needs, and beyond them what the applications make for the tables of the configuration. The
     // figures are worked out by hand from the blocks that they allocate.
-    const std::string hundredUsers = "table Q935USER size=910\nfield name text[22] at=800\n" + [] {
+    const std::string hundredUsers = "table Q935USER size=910\nfield name text[22] at=802\n" + [] {
         std::string users;
         for (int user = 0; user < 100; ++user)
             users += "record U" + std::to_string(user) + "\n";
@@ -359,27 +363,65 @@ TEST(ConfigLoading, LeavesTheHeapThatTheModuleNeeds)
     const std::string points = "table CFG_WIN size=10\nfield options u16 at=6\nrecord 0x10\n"
                                "table CFG_DCA size=64\nfield di u32\nfield do u32\nfield c u32\nfield ai u32\n"
                                "field ao u32\nfield s u32\nfield co u32\nfield g u32\nrecord 6 4 2 8000 2 2 1 3\n";
+    const auto ports = [](const char* name) {
+        return std::string("table ") + name +
+               " size=296\nfield port u16\nfield enabled u16\nfield soe i16 at=284\nfield cos i16\n"
+               "record port=1 enabled=0 soe=30000 cos=30000\nrecord port=2 enabled=1 soe=1000 cos=1000\n";
+    };
+    const std::string largerRings = logs + ports("CFG_Q935");
+    constexpr std::uint32_t kLargerRings = 65536 + 64508 + 14400 + 7200;
     const struct {
         std::string tables;
         std::uint32_t heap;
     } cases[] = {
         {"", 65536},
         {hundredUsers, 65536 + 22752},
+        // Only records of a user's size that name one make a password line.
+        {"table Q935USER bits=200000\n", 65536},
+        {"table Q935USER size=910\nfield name text[22] at=802\nrecord\nrecord\n", 65536},
         {logs, 65536 + 64508},
-        // The first port that is enabled asks for larger SOE and COS rings.
-        {logs + "table Q935_CFG size=296\nfield port u16\nfield enabled u16\nfield soe i16 at=284\nfield cos i16\n"
-                "record port=1 enabled=0 soe=30000 cos=30000\nrecord port=2 enabled=1 soe=1000 cos=1000\n",
-         65536 + 64508 + 14400 + 7200},
+        // The first port that is enabled asks for larger SOE and COS rings, under each of the table's names; a
+        // table of them without records, or with records of another size, is passed over.
+        {logs + ports("Q935_CFG"), kLargerRings},
+        {largerRings, kLargerRings},
+        {logs + ports("CFG_A935"), kLargerRings},
+        {logs + "table Q935_CFG size=296 capacity=2\n" + ports("CFG_Q935"), kLargerRings},
+        {logs + "table Q935_CFG size=100\nfield v u16\nrecord 1\n" + ports("CFG_A935"), kLargerRings},
+        // Without ports of their own the menus take the built-in ones, which ask for 50 entries.
+        {"table Q935MCFG\nfield soe i16\nfield cos i16\nfield log i16\nfield logins i16\nfield options u16\n"
+         "record 20 20 10 10 0x03\n",
+         65536 + 3548},
+        // The menus and the password table read the first partition, and the global tables behind it.
+        {"partitions 2\npartition 1\n" + largerRings, 65536},
+        {"partitions 2\npartition all\n" + largerRings, kLargerRings},
+        {"partitions 2\nglobal\n" + largerRings, kLargerRings},
+        {"partitions 2\npartition 1\n" + hundredUsers, 65536 + 22752},
+        {"partitions 6\npartition 5\n" + hundredUsers + largerRings, 65536},
         {points, 65536 + 96084},
+        // WIN takes the owners of Q926_DCA before those of CFG_DCA.
+        {points + "table Q926_DCA size=64\nfield di u32\nfield do u32\nfield c u32\nfield ai u32\nrecord 0 0 0 10\n",
+         65536 + 204},
         // Points whose option does not keep them take nothing.
         {"table CFG_WIN size=10\nfield options u16 at=6\nrecord 0x100\n" + points.substr(points.find("table CFG_DCA")),
          65536},
+        // A large configuration: 300 users, every log at its largest, 100,000 digital inputs kept.
+        {"table Q935USER size=910\nfield name text[22] at=802\n" +
+             [] {
+                 std::string users;
+                 for (int user = 0; user < 300; ++user)
+                     users += "record U" + std::to_string(user) + "\n";
+                 return users;
+             }() +
+             "table Q935MCFG\nfield soe i16\nfield cos i16\nfield log i16\nfield logins i16\nfield options u16\n"
+             "record 32767 32767 32767 32767 0x07\ntable CFG_WIN size=10\nfield options u16 at=6\nrecord 0x02\n"
+             "table CFG_DCA size=64\nfield di u32\nrecord 100000\n",
+         65536 + 9277168},
     };
     for (const auto& [tables, kLeastHeap] : cases) {
         SCOPED_TRACE(tables.substr(0, 40));
-        // A table of one-byte records is the last thing of the image, so its capacity says where the heap begins.
+        // A table of one-byte records grows the image by its capacity, so that says where the heap begins.
         const auto describe = [&](std::uint32_t capacity) {
-            return tables + "table T size=1 capacity=" + std::to_string(capacity) + "\nrecord\n";
+            return tables + "global\ntable T size=1 capacity=" + std::to_string(capacity) + "\nrecord\n";
         };
         const std::uint32_t slack =
             kNvHeapEnd - kLeastHeap - Image{configurationImage(describe(4))}.header().nvram_free;
@@ -389,12 +431,15 @@ TEST(ConfigLoading, LeavesTheHeapThatTheModuleNeeds)
         EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
         EXPECT_THAT([&] { configurationImage(describe(capacity + 1)); },
                     testing::ThrowsMessage<make_config::Error>(
-                        HasSubstr(": the configuration does not fit into configuration memory with " +
+                        HasSubstr("the configuration does not fit into configuration memory with " +
                                   std::to_string(kLeastHeap) + " bytes left for the heap")));
         // Of an image from another tool, every loader refuses one that leaves less.
         image.header().nvram_free = kNvHeapEnd - kLeastHeap + 4;
         image.bytes.resize(image.bytes.size() + 4);
-        image.seal<nvhead>();
+        if (image.header().cfg_type == ConfigType::multiPartition)
+            image.seal<multinode_nvhead>();
+        else
+            image.seal<nvhead>();
         EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badSize);
     }
 
@@ -406,6 +451,177 @@ TEST(ConfigLoading, LeavesTheHeapThatTheModuleNeeds)
     saved.bytes.resize(kNvHeapEnd - kLeastHeap + 4 - kConfigBase);
     saved.seal<nvhead>(ImageKind::backup);
     EXPECT_EQ(checkConfigImage(saved.bytes, ImageKind::backup), ImageFault::badSize);
+}
+
+// Whatever tables a configuration has, and wherever they lie, make-config asks for the heap that every loader asks for.
+TEST(ConfigLoading, MakeConfigAndTheLoadersAskTheSameHeapOfAnyConfiguration)
+{
+    std::mt19937 random(38);
+    const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    const auto table = [&](const char* name, int size, const std::string& fields, const auto& record) {
+        std::string text = std::string("table ") + name + " size=" + std::to_string(size) + "\n" + fields;
+        for (int count = pick(4); count > 0; --count)
+            text += "record " + record() + "\n";
+        return text;
+    };
+    const auto number = [&](int largest) { return std::to_string(pick(largest + 1)); };
+    const auto sizes = [&] {
+        return number(32767) + " " + number(32767) + " " + number(32767) + " " + std::to_string(pick(400) - 20) +
+               " " + number(7);
+    };
+    const auto counts = [&] {
+        std::string text;
+        for (int type = 0; type < 8; ++type)
+            text += number(pick(3) == 0 ? 20000 : 300) + " ";
+        return text;
+    };
+    const std::string logFields = "field soe i16\nfield cos i16\nfield log i16\nfield logins i16\nfield options u16\n";
+    const std::string countFields = "field di u32\nfield do u32\nfield c u32\nfield ai u32\nfield ao u32\nfield s u32\n"
+                                    "field co u32\nfield g u32\n";
+    const std::function<std::string(const char*)> kinds[] = {
+        [&](const char* name) {
+            return table(name, 910, "field name text[22] at=802\n", [&] { return pick(3) ? "U" + number(99) : ""; });
+        },
+        [&](const char* name) { return table(name, 10, logFields, sizes); },
+        [&](const char* name) {
+            return table(name, 296, "field port u16\nfield enabled u16\nfield soe i16 at=284\nfield cos i16\n",
+                         [&] { return number(40) + " " + number(1) + " " + number(32767) + " " + number(32767); });
+        },
+        [&](const char* name) { return table(name, 10, "field options u16 at=6\n", [&] { return number(0x3FF); }); },
+        [&](const char* name) { return table(name, 64, countFields, counts); },
+    };
+    const std::pair<const char*, int> names[] = {
+        {"Q935USER", 0}, {"Q935MCFG", 1}, {"q935_cfg", 2}, {"CFG_Q935", 2}, {"CFG_A935", 2},
+        {"Q926_WIN", 3}, {"CFG_WIN", 3},  {"Q926_DCA", 4}, {"CFG_DCA", 4},
+    };
+    const char* places[] = {"partition 0\n", "partition 1\n", "partition all\n", "global\n", "partition 5\n"};
+
+    int compared = 0;
+    for (int round = 0; round < 150; ++round) {
+        const int partitions = std::array{0, 2, 6}[pick(3)];
+        std::string tables = partitions == 0 ? "" : "partitions " + std::to_string(partitions) + "\n";
+        for (const auto& [name, kind] : names) {
+            // Some in two places, where the first partition's and the global one differ.
+            const int copies = partitions == 0 ? pick(2) : pick(3);
+            const int first = pick(partitions == 2 ? 4 : 5);
+            for (int copy = 0; copy < copies; ++copy) {
+                const std::string made = pick(6) == 0 ? std::string("table ") + name + " size=12\nfield v u16\nrecord 1\n"
+                                                      : kinds[kind](name);
+                const int global = 3;
+                tables += (partitions == 0 ? "" : places[copy == 0 ? first : first == global ? pick(2) : global]) + made;
+            }
+        }
+        const auto describe = [&](std::uint32_t capacity) {
+            return tables + (partitions == 0 ? "" : "global\n") + "table T size=1 capacity=" + std::to_string(capacity) +
+                   "\nrecord\n";
+        };
+        SCOPED_TRACE(describe(0));
+        // make-config's figure is in its refusal of a table too large for any heap.
+        std::uint32_t smallEnd = 0;
+        std::string refusal;
+        try {
+            smallEnd = Image{configurationImage(describe(4))}.header().nvram_free;
+            configurationImage(describe(kNvHeapEnd - kConfigBase));
+        } catch (const make_config::Error& error) {
+            refusal = error.what();
+        }
+        const std::string fits = "does not fit into configuration memory with ";
+        if (smallEnd == 0 || refusal.find(fits) == std::string::npos)
+            continue; // Two tables of a name in a place, or points that WIN cannot hold: no image to compare.
+        const auto asked = static_cast<std::uint32_t>(std::stoul(refusal.substr(refusal.find(fits) + fits.size())));
+        const std::uint32_t capacity = 4 + kNvHeapEnd - asked - smallEnd;
+        Image image{configurationImage(describe(capacity))};
+        ASSERT_EQ(image.header().nvram_free, kNvHeapEnd - asked);
+        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
+        image.header().nvram_free = kNvHeapEnd - asked + 4;
+        image.bytes.resize(image.bytes.size() + 4);
+        if (image.header().cfg_type == ConfigType::multiPartition)
+            image.seal<multinode_nvhead>();
+        else
+            image.seal<nvhead>();
+        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badSize);
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
+}
+
+// WIN stops at every start on more points of a type than it counts, or than the controller's RAM holds.
+TEST(ConfigLoading, RefusesPointsThatWinCannotHold)
+{
+    const auto points = [](std::uint32_t digitalInputs) {
+        return "table CFG_WIN size=10\nfield options u16 at=6\nrecord 0x10\ntable CFG_DCA size=64\nfield di u32\n"
+               "record " +
+               std::to_string(digitalInputs) + "\nrecord 1\n";
+    };
+    for (const std::uint32_t count : {0x7FFFFFFFU, 0x80000000U}) {
+        SCOPED_TRACE(count);
+        EXPECT_THAT([&] { configurationImage(points(count)); },
+                    testing::ThrowsMessage<make_config::Error>(HasSubstr("WIN cannot hold so many points of a type")));
+        // An image from another tool that asks for as many.
+        Image image{configurationImage(points(0x12345678))};
+        const std::array<std::uint8_t, 4> marked{0x12, 0x34, 0x56, 0x78};
+        const auto at = std::ranges::search(image.bytes, marked).begin();
+        ASSERT_NE(at, image.bytes.end());
+        for (int shift = 24, byte = 0; byte < 4; ++byte, shift -= 8)
+            at[byte] = static_cast<std::uint8_t>(count >> shift);
+        image.seal<nvhead>();
+        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badSize);
+    }
+    // As many as WIN can hold in RAM are taken.
+    EXPECT_EQ(checkConfigImage(configurationImage(points(0x12345678)), ImageKind::built), ImageFault::none);
+}
+
+// The applications find a table by its name down the tree, in upper case: the heap is counted for the table that
+// they find, not for one that only looks like it.
+TEST(ConfigLoading, CountsTheHeapForTheTablesThatTheApplicationsFind)
+{
+    // Below the root, the first of the three sizes' tables is on the lesser side of the second, the third on the other.
+    const auto describe = [](std::uint32_t capacity) {
+        std::string tables = "table AAPAD size=1 capacity=" + std::to_string(capacity) + "\nrecord\n";
+        for (const char* name : {"Q935MCFA", "Q935MCFB", "Q935MCFG"})
+            tables += std::string("table ") + name + " size=10\nfield soe i16\nfield cos i16\nfield log i16\n"
+                      "field logins i16\nfield options u16\nrecord 20 20 10 10 0\n";
+        return tables;
+    };
+    // Room for the small logs, but not for the largest.
+    const std::uint32_t room = kNvHeapEnd - kLeastNvHeap - 100000;
+    const std::uint32_t capacity = room - Image{configurationImage(describe(4))}.header().nvram_free + 4;
+    ASSERT_EQ(checkConfigImage(configurationImage(describe(capacity)), ImageKind::built), ImageFault::none);
+
+    for (const char* shadow : {"Q935MCFA", "Q935MCFG", "q935mcfg"}) {
+        SCOPED_TRACE(shadow);
+        Image image{configurationImage(describe(capacity))};
+        TID& middle = image.at<TID>(image.root().greater_node.address());
+        TID& first = image.at<TID>(middle.lesser_node.address());
+        const TID& found = image.at<TID>(middle.greater_node.address());
+        ASSERT_EQ(fieldText(found.table_name), "Q935MCFG");
+        for (int entry = 0; entry < 4; ++entry)
+            image.at<be16>(found.db_addr.address() + 2 * entry) = 32767;
+        image.at<be16>(found.db_addr.address() + 8) = 0x07;
+        std::ranges::copy(std::string_view(shadow), first.table_name);
+        renewTidChecksum(first);
+        image.seal<nvhead>();
+        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badSize);
+    }
+}
+
+// The starter tells the built-in default by its name: a configuration of tables may not take it, the default may.
+TEST(ConfigLoading, TheDefaultsNameIsNotForAConfigurationOfTables)
+{
+    EXPECT_THAT([] { configurationImage("name \"DEFAULTED\"\n"); },
+                testing::ThrowsMessage<make_config::Error>(HasSubstr("DEFAULTED is the name of the built-in default")));
+    for (const char* description : {"", "partitions 2\n"}) {
+        SCOPED_TRACE(description);
+        Image image{configurationImage(std::string(description) + "name \"DEFAULTEX\"\n")};
+        setText(image.header().cfg_name, NVRAMDefaultedStr);
+        if (image.header().cfg_type == ConfigType::multiPartition)
+            image.seal<multinode_nvhead>();
+        else
+            image.seal<nvhead>();
+        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badHeader);
+    }
+    cfg_CreateDefaultConfiguration();
+    EXPECT_EQ(checkConfigImage(backup(), ImageKind::backup), ImageFault::none);
 }
 
 TEST(ConfigLoading, APartitionBuiltForAnotherPlaceMayNotReachOutsideItself)

@@ -21,6 +21,8 @@ TEST(StartUpHeap, TheImageCheckKnowsTheSizesOfWhatTheApplicationsMake)
 {
     EXPECT_EQ(heap::kBlockHeader, sizeof(nvblock));
     EXPECT_EQ(heap::kTableIdentifier, sizeof(TID));
+    EXPECT_EQ(heap::kUserRecord, sizeof(UserRecord));
+    EXPECT_EQ(heap::kUserName, offsetof(UserRecord, name));
     EXPECT_EQ(heap::kPasswordLine, kUserNameLength + kBareLineLength);
     EXPECT_EQ(heap::kChangeLogEntry, kUserNameLength + std::string_view(":Created\n").size());
 
@@ -29,19 +31,25 @@ TEST(StartUpHeap, TheImageCheckKnowsTheSizesOfWhatTheApplicationsMake)
     EXPECT_EQ(heap::kLoggerEntry, sizeof(vr_logger_entry));
     EXPECT_EQ(heap::kSoeEntry, sizeof(vr_soe_entry));
     EXPECT_EQ(heap::kCosEntry, sizeof(vr_cos_entry));
-    EXPECT_EQ(sizeof(menus::BufferSizes), 10U);
-    EXPECT_EQ(menus::BufferSizes::kSoeInNvram, 0x01);
-    EXPECT_EQ(menus::BufferSizes::kCosInNvram, 0x02);
-    EXPECT_EQ(menus::BufferSizes::kLoggerInNvram, 0x04);
+    EXPECT_EQ(heap::kLogSizesRecord, sizeof(menus::BufferSizes));
+    EXPECT_EQ(heap::kSoeSize, offsetof(menus::BufferSizes, soe));
+    EXPECT_EQ(heap::kCosSize, offsetof(menus::BufferSizes, cos));
+    EXPECT_EQ(heap::kLoggerSize, offsetof(menus::BufferSizes, logger));
+    EXPECT_EQ(heap::kLoginsSize, offsetof(menus::BufferSizes, logins));
+    EXPECT_EQ(heap::kLogOptions, offsetof(menus::BufferSizes, options));
+    EXPECT_EQ(heap::kSoeKept, menus::BufferSizes::kSoeInNvram);
+    EXPECT_EQ(heap::kCosKept, menus::BufferSizes::kCosInNvram);
+    EXPECT_EQ(heap::kLoggerKept, menus::BufferSizes::kLoggerInNvram);
 
     EXPECT_EQ(heap::kPortRecord, sizeof(menus::vr_port_record));
     EXPECT_EQ(heap::kPortEnabled, offsetof(menus::vr_port_record, enabled));
     EXPECT_EQ(heap::kPortSoe, offsetof(menus::vr_port_record, soeEntries));
     EXPECT_EQ(heap::kPortCos, offsetof(menus::vr_port_record, cosEntries));
 
-    EXPECT_EQ(sizeof(win_cfg_record), 10U);
-    EXPECT_EQ(offsetof(win_cfg_record, options), 6U);
-    EXPECT_EQ(sizeof(win_dca_record), 64U);
+    EXPECT_EQ(heap::kWinRecord, sizeof(win_cfg_record));
+    EXPECT_EQ(heap::kWinOptions, offsetof(win_cfg_record, options));
+    EXPECT_EQ(heap::kOwnerRecord, sizeof(win_dca_record));
+    EXPECT_EQ(offsetof(win_dca_record, points), 0U);
     ASSERT_EQ(win::kPointTypes.size(), heap::kPointRecords.size());
     for (std::size_t type = 0; type < win::kPointTypes.size(); ++type) {
         const win::TableLayout& layout = win::layoutOf(win::kPointTypes[type]);

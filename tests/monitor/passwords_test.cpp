@@ -7,6 +7,7 @@
 #include "foundation/support/base64.h"
 #include "foundation/support/file.h"
 #include "foundation/system/error_log.h"
+#include "monitor/security/default_users.h"
 #include "monitor/security/login.h"
 #include "monitor/security/password_text.h"
 #include "monitor/security/stored_table.h"
@@ -165,20 +166,23 @@ TEST_F(Passwords, ARebuildFromWithinAnotherPartitionFindsTheUsersAndLeavesTheCal
     nodeID_p_Override_Give();
 }
 
-TEST_F(Passwords, ALoadThatLeavesThePasswordsBehindSaysSo)
+// A user table that names nobody the password table could be rebuilt for leaves the built-in users in force, as no
+// user table does; sc answers for such an image as every other loader does.
+TEST_F(Passwords, AUserTableWithoutReadableUsersLoadsAsOneWithoutUsers)
 {
     using Unusable = std::array<char, sizeof(UserRecord) - 10>;
-    const std::pair<std::vector<make_config::Table>, int> cases[] = {
-        {{tableOf(kUserTable, std::vector<Unusable>(1))}, 23},
-        {{}, 0},
-    };
-    for (const auto& [tables, value] : cases) {
+    make_config::Table withoutRecords = tableOf(kUserTable, std::vector<UserRecord>{});
+    withoutRecords.capacity = 2;
+    const std::vector<make_config::Table> cases[] = {
+        {tableOf(kUserTable, std::vector<Unusable>(1))}, {withoutRecords}, {}};
+    for (const auto& tables : cases) {
         loadConfiguration("", {userTable({"bob"})});
         putFile(kFile, lineOf("bob"));
         putFile("/tffs0/new.shx", make_config::toSRecords(configurationImage("", tables)));
         const Reply reply = runCommand("sc /tffs0/new.shx");
-        EXPECT_EQ(reply.value, value);
-        EXPECT_EQ(reply.output.ends_with("ERROR: The password table could not be rebuilt\n"), value != 0) << reply;
+        EXPECT_EQ(reply.value, 0) << reply;
+        EXPECT_THAT(reply.output, testing::Not(HasSubstr("ERROR"))) << reply;
+        EXPECT_EQ(J685_Default_Users_Active(false), 1);
     }
 }
 

@@ -13,6 +13,7 @@ HEAP_END, LEAST_HEAP = 0x50FFFFF0, 65536
 SINGLE_HEADER, GLOBAL_HEADER = 294, 1366
 PARTITION_COUNT, GLOBAL_BASE, NVRAM_BASE, NVRAM_FREE, DBASE_ANCHOR, SLOTS, SLOT_SIZE = 13, 16, 24, 48, 56, 132, 6
 TID_LESSER, TID_GREATER, TID_NAME, TID_DATA, TID_CHECKSUM = 4, 8, 12, 20, 48
+CFG_NAME = 80
 EXAMPLES = REPOSITORY / "examples/config"
 
 # Three partitions, the users in the second, and room at the very end that no record fills.
@@ -122,6 +123,8 @@ DAMAGES = {
     # A panic marks the global header where this says that it lies.
     "global header elsewhere": lambda image, _: image.put(GLOBAL_BASE, 0x50010CAC),
     "too little heap": too_little_heap,
+    # The starter would take it for the built-in default, and load device.shx again at every start.
+    "the default's name": lambda image, _: image.put(CFG_NAME, int.from_bytes(b"DEFAULTED".ljust(16, b"\0"), "big"), 16),
     "data in the header": users_data_at(lambda image: BASE + 4),
     "data in another partition": users_data_at(lambda image: BASE + image.partition(2)[0] + SINGLE_HEADER),
     "data in the heap": users_data_at(lambda image: image.word(NVRAM_FREE) + 64),
@@ -432,4 +435,53 @@ def test_the_heap_leaves_room_for_what_the_tables_ask_the_applications_to_make(b
     assert "cannot load" not in console.greeting
     assert console.command("cs").value == 0
     assert console.command("dc /ram/device.bin").value == 0
+    assert "PANIC" not in console.command("el").output
+
+
+def old_ports(table, padding):
+    """The sample's language, users and points, with ports under one of the older names of the menus' port table."""
+    includes = "".join(f'include "{EXAMPLES}/{name}.cfg"\n' for name in ("language", "users", "points"))
+    return (f"{includes}table {table} size=296\nfield port u16\nfield enabled u16 default=1\n"
+            "field soe u16 at=284 default=32767\nfield cos u16 default=32767\nfield task text[6] at=290\n"
+            'record port=1 task="VLX0"\n'
+            "table Q935MCFG\nfield soe i16\nfield cos i16\nfield log i16\nfield logins i16\nfield options u16\n"
+            f"record 20 20 100 50 0x07\ntable ZZZZPAD capacity={padding}\nfield v u32\n")
+
+
+def heap_asked(refusal):
+    assert refusal.returncode != 0 and "does not fit into configuration memory with" in refusal.stderr, refusal.stderr
+    return int(refusal.stderr.split(" with ")[1].split()[0])
+
+
+def test_the_menus_port_table_asks_for_its_rings_under_each_of_its_names(board, tmp_path):
+    # Whatever the port table is called, make-config asks the same heap for the rings of its first port.
+    asked = {table: heap_asked(make_config(tmp_path, old_ports(table, 4154942))[0])
+             for table in ("Q935_CFG", "CFG_Q935", "CFG_A935")}
+    assert len(set(asked.values())) == 1, asked
+
+    # With just that heap, the menus start, and so does the shell over them.
+    small, output = make_config(tmp_path, old_ports("CFG_Q935", 1), binary=True)
+    assert small.returncode == 0, small.stderr
+    padding = 1 + (HEAP_END - asked["CFG_Q935"] - Image(output.read_bytes()).word(NVRAM_FREE)) // 4
+    taken, device = make_config(tmp_path, old_ports("CFG_Q935", padding))
+    assert taken.returncode == 0, taken.stderr
+    board.put("/user/device.shx", device.read_bytes())
+    console = board.applications()
+    assert "cannot load" not in console.greeting
+    assert console.command("cs").value == 0
+    log = console.command("el").output
+    assert "Suspend" not in log and "PANIC" not in log, log
+
+
+def test_points_that_the_heap_cannot_hold_are_refused_before_they_stop_win(board, tmp_path):
+    # make-config knows of the controller's RAM alone. The board's heap holds less, and some of it is in use when the
+    # starter loads, more when the shell does: both refuse what WIN could not make there at every start.
+    text = many_kept_points(1).replace("record 6 4 2 8000 2 2 1 3", "record 6 4 2 8000 2 2 1 6150000")
+    built, output = make_config(tmp_path, text.replace("record 0 0x10\n", "record 0 0\n"))
+    assert built.returncode == 0, built.stderr
+    board.put("/user/device.shx", output.read_bytes())
+    console = board.applications()
+    assert "WARNING: cannot load /user/device.shx" in console.greeting, console.greeting
+    refused = console.command("sc /user/device.shx")
+    assert refused.value != 0 and "is not a valid configuration - not loaded" in refused.output, refused.output
     assert "PANIC" not in console.command("el").output

@@ -55,6 +55,11 @@ FAULTY = {
         "top.cfg:3: table B: the configuration does not fit into configuration memory with 65536 bytes left for the "
         "heap",
     ),
+    "the default's name": ({"top.cfg": 'table T size=1\nname "DEFAULTED"\n'}, "top.cfg:2: DEFAULTED is the name of the"),
+    "points that WIN cannot hold": (
+        {"top.cfg": "table CFG_DCA size=64\nfield di u32\nrecord 0x80000000\n"},
+        "top.cfg:1: table CFG_DCA: WIN cannot hold so many points",
+    ),
     "one without tables": ({"top.cfg": "name X\ninclude none.cfg\n", "none.cfg": "# none\n"}, "top.cfg: defines no table"),
     "an endless device": ({"top.cfg": "table T size=1\ninclude /dev/zero\n"}, "top.cfg:2: cannot read /dev/zero: it is not a"),
     "a folder": ({"top.cfg": "table T size=1\ninclude /\n"}, "top.cfg:2: cannot read /: it is not a plain file"),

@@ -1,3 +1,4 @@
+#include "foundation/config/start_up_heap.h"
 #include "tools/config/bytes.h"
 #include "tools/config/configuration.h"
 #include "tools/config/words.h"
@@ -7,6 +8,7 @@
 #include <cctype>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -14,16 +16,18 @@ namespace make_config {
 
 namespace {
 
+/// What the module's applications make in its heap, as the module itself counts it.
+namespace start_up_heap = korva::start_up_heap;
+
 constexpr std::uint32_t kMemorySize = 0x00FF0000;
-/// What the module needs for its heap at start-up whatever the tables say, with room to spare; the last 16 bytes of the
-/// memory are not used.
-constexpr std::uint32_t kLeastHeap = 64 * 1024;
+/// The last 16 bytes of the memory are not used.
 constexpr std::uint32_t kUnusedEnd = 16;
 constexpr int kMostPartitions = 8;
 constexpr std::size_t kLongestName = 8;
 constexpr std::size_t kLongestTitle = 16;
 constexpr std::size_t kLargestRecord = 0xFFFF;
 constexpr char kRootName[] = "MMMMMMMM";
+constexpr std::string_view kDefaultsName = "DEFAULTED";
 
 namespace header {
 constexpr std::size_t kType = 12, kPartitionCount = 13, kAreaBase = 16, kAreaSize = 20, kBase = 24, kSize = 28,
@@ -39,118 +43,6 @@ constexpr std::size_t kParent = 0, kLesser = 4, kGreater = 8, kName = 12, kData 
 constexpr unsigned kKeepsChecksum = 0x0001, kMultiElement = 0x0002, kBits = 0x0004, kNvram = 0x0010,
                    kGlobalArea = 0x0040, kInPlace = 0x8000;
 } // namespace tid
-
-/// What the module's applications allocate in its heap for some of the tables, when they start. Each block of the heap
-/// has a header of 16 bytes and a size of whole words; each table made has its identifier in a block of its own.
-namespace made {
-constexpr std::uint64_t kBlockOverhead = 16, kIdentifier = 50;
-constexpr std::uint64_t kUserLine = 81, kUserChange = 31, kChangeRoom = 9100;
-constexpr std::uint64_t kLogins = 48, kUserEvents = 132, kLog = 74, kSoe = 16, kCos = 8, kRingHeader = 10;
-/// A record of the ports' table, and where it says whether the port is enabled and the SOE and COS entries it asks for.
-constexpr std::size_t kPort = 296, kPortEnabled = 2, kPortSoe = 284, kPortCos = 286;
-constexpr std::int64_t kLeastLogEntries = 10;
-/// By the counts of a row of CFG_DCA: the bytes of a point kept in NVRAM, and the option of CFG_WIN that keeps it.
-constexpr std::array<std::pair<std::uint64_t, unsigned>, 8> kPoints{
-    {{1, 0x002}, {1, 0x004}, {14, 0x008}, {12, 0x010}, {6, 0x020}, {14, 0x040}, {76, 0x080}, {86, 0x200}}};
-} // namespace made
-
-std::uint64_t numberAt(const Bytes& bytes, std::size_t offset, std::size_t width)
-{
-    std::uint64_t value = 0;
-    for (std::size_t at = offset; at < offset + width && at < bytes.size(); ++at)
-        value = value << 8 | bytes[at];
-    return value;
-}
-
-std::uint64_t heapBlock(std::uint64_t size)
-{
-    return size == 0 ? 0 : (size + made::kBlockOverhead + 3) / 4 * 4;
-}
-
-std::uint64_t madeTable(std::uint64_t bytes)
-{
-    return heapBlock(made::kIdentifier) + heapBlock(bytes);
-}
-
-std::uint64_t madeRing(std::int64_t entries, std::int64_t least, std::uint64_t entry)
-{
-    const auto count = static_cast<std::uint64_t>(std::max(entries, least)) + made::kRingHeader / entry + 1;
-    return madeTable(count * entry);
-}
-
-/// What the applications make in the heap for these tables of one part of the configuration.
-class HeapForTables {
-public:
-    void add(const Table& table, const std::string& name)
-    {
-        const Bytes& rows = table.records;
-        if (name == "Q935USER")
-            users_ += table.recordSize == 0 ? 0 : rows.size() / table.recordSize;
-        else if (name == "Q935MCFG" && table.recordSize == 10 && rows.size() >= 10)
-            logRecords_.emplace_back(rows.begin(), rows.begin() + 10);
-        else if (name == "Q935_CFG" && table.recordSize == made::kPort)
-            addPorts(rows);
-        else if ((name == "CFG_WIN" || name == "Q926_WIN") && table.recordSize == 10 && rows.size() >= 10)
-            options_ |= numberAt(rows, 6, 2);
-        else if ((name == "CFG_DCA" || name == "Q926_DCA") && table.recordSize == 64)
-            for (std::size_t row = 0; row + 64 <= rows.size(); row += 64)
-                for (std::size_t type = 0; type < counts_.size(); ++type)
-                    counts_[type] += numberAt(rows, row + 4 * type, 4);
-    }
-
-    [[nodiscard]] std::uint64_t bytes() const
-    {
-        std::uint64_t bytes = 0;
-        for (const Bytes& row : logRecords_)
-            bytes += logs(row);
-        if (users_ != 0)
-            bytes += 2 * (madeTable(users_ * made::kUserLine + 1) +
-                          madeTable(std::min(users_ * made::kUserChange, made::kChangeRoom) + 4));
-        for (std::size_t type = 0; type < counts_.size(); ++type)
-            if ((options_ & made::kPoints[type].second) != 0)
-                bytes += madeTable(counts_[type] * made::kPoints[type].first);
-        return bytes;
-    }
-
-private:
-    static std::int64_t entries(const Bytes& row, std::size_t offset)
-    {
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(numberAt(row, offset, 2)));
-    }
-
-    /// The first enabled port may ask for larger SOE and COS rings than Q935MCFG does.
-    [[nodiscard]] std::uint64_t logs(const Bytes& row) const
-    {
-        const std::uint64_t options = numberAt(row, 8, 2);
-        std::uint64_t bytes = madeRing(entries(row, 6), made::kLeastLogEntries, made::kLogins) +
-                              madeRing(entries(row, 6), made::kLeastLogEntries, made::kUserEvents);
-        if (options & 0x04)
-            bytes += madeRing(entries(row, 4), made::kLeastLogEntries, made::kLog);
-        if (options & 0x01)
-            bytes += madeRing(std::max(entries(row, 0), portSoe_), 0, made::kSoe);
-        if (options & 0x02)
-            bytes += madeRing(std::max(entries(row, 2), portCos_), 0, made::kCos);
-        return bytes;
-    }
-
-    void addPorts(const Bytes& rows)
-    {
-        for (std::size_t row = 0; row + made::kPort <= rows.size(); row += made::kPort) {
-            if (numberAt(rows, row + made::kPortEnabled, 2) == 0)
-                continue;
-            portSoe_ = std::max(portSoe_, entries(rows, row + made::kPortSoe));
-            portCos_ = std::max(portCos_, entries(rows, row + made::kPortCos));
-            return;
-        }
-    }
-
-    std::uint64_t users_ = 0;
-    std::vector<Bytes> logRecords_;
-    std::int64_t portSoe_ = 0;
-    std::int64_t portCos_ = 0;
-    std::uint64_t options_ = 0;
-    std::array<std::uint64_t, made::kPoints.size()> counts_{};
-};
 
 using TablesByName = std::map<std::string, const Table*>;
 using NamedTable = std::pair<std::string, const Table*>;
@@ -244,7 +136,7 @@ public:
         put32(header::kAreaSize, global_ ? kMemorySize : 0x10000000);
         put32(header::kBase, kLoadAddress);
         put32(header::kSize, global_ || configuration_.partitions == 0 ? kMemorySize : size);
-        put32(header::kRamSize, 0x40000000);
+        put32(header::kRamSize, start_up_heap::kControllerRam);
         put32(header::kFree, kLoadAddress + size);
         putBytes(bytes_, header::kName, configuration_.name);
         put32(header::kDate, configuration_.date);
@@ -363,14 +255,39 @@ std::vector<int> placesOf(const Configuration& configuration)
     return places;
 }
 
-/// The module's own needs, and what its applications make for the tables of every place.
+/// The place of the start-up count for a place of the description; nothing for a partition that the controller drops.
+std::optional<int> keptPlace(int place)
+{
+    if (place == kGlobal)
+        return start_up_heap::kGlobalArea;
+    return place < start_up_heap::kMostPartitions ? std::optional(place) : std::nullopt;
+}
+
+bool namesOwners(const Table& table)
+{
+    return std::ranges::any_of(start_up_heap::kOwnerTables, [&](std::string_view name) {
+        return std::ranges::equal(name, table.name, [](char a, char b) { return a == std::toupper(b); });
+    });
+}
+
+/// The module's own needs, and what its applications make for the tables of the partitions that the controller keeps.
 std::uint64_t leastHeap(const Configuration& configuration)
 {
-    HeapForTables made;
-    for (const int place : placesOf(configuration))
+    start_up_heap::Needs needs;
+    for (const int place : placesOf(configuration)) {
+        const auto kept = keptPlace(place);
+        if (!kept)
+            continue;
         for (const auto& [name, table] : tablesOf(configuration, place))
-            made.add(*table, name);
-    return kLeastHeap + made.bytes();
+            needs.add({*kept, table->name, table->bits != 0 ? 1U : table->recordSize, table->records});
+    }
+    const auto made = needs.bytes();
+    if (!made) {
+        const auto owners = std::ranges::find_if(configuration.tables, namesOwners);
+        const std::string complaint = "WIN cannot hold so many points of a type";
+        throw owners == configuration.tables.end() ? Error(complaint) : tableError(*owners, complaint);
+    }
+    return start_up_heap::kModuleHeap + *made;
 }
 
 Area areaOf(const Configuration& configuration, int place, std::uint64_t heap, std::size_t placedAt = 0)
@@ -386,6 +303,8 @@ Bytes buildImage(const Configuration& configuration)
 {
     if (configuration.name.size() > kLongestTitle)
         throw errorAt(configuration.nameOrigin, "a configuration's name has at most 16 characters");
+    if (configuration.name == kDefaultsName)
+        throw errorAt(configuration.nameOrigin, "DEFAULTED is the name of the built-in default, which has no tables");
     if (configuration.partitions < 0 || configuration.partitions > kMostPartitions)
         throw Error("a configuration has at most 8 partitions");
     for (const Table& table : configuration.tables)

@@ -1,6 +1,7 @@
 /// The configuration tables that WIN reads when it starts.
 #pragma once
 
+#include "foundation/config/start_up_heap.h"
 #include "win/api/codes.h"
 
 #include <algorithm>
@@ -11,12 +12,12 @@ namespace korva {
 namespace win {
 
 // Of two names, the first is preferred.
-inline constexpr std::array kConfigurationTables{"Q926_WIN", "CFG_WIN"}; ///< One `win_cfg_record`.
-inline constexpr std::array kDcaTables{"Q926_DCA", "CFG_DCA"};           ///< A `win_dca_record` for each owner.
-inline constexpr char kComplexConfigurationTable[] = "Q926_CO";          ///< A `win_co_record` for each owner.
-inline constexpr char kTimeOutputTable[] = "Q926TMDO";                   ///< A `win_tmdo_record` for each owner.
-inline constexpr char kLockGroupTable[] = "Q926LOCK";                    ///< `win_group_record`
-inline constexpr char kSubGroupTable[] = "Q926_SUB";                     ///< `win_group_record`
+inline constexpr const auto& kConfigurationTables = start_up_heap::kWinTables; ///< One `win_cfg_record`.
+inline constexpr const auto& kDcaTables = start_up_heap::kOwnerTables;         ///< A `win_dca_record` for each owner.
+inline constexpr char kComplexConfigurationTable[] = "Q926_CO";                ///< A `win_co_record` for each owner.
+inline constexpr char kTimeOutputTable[] = "Q926TMDO";                         ///< A `win_tmdo_record` for each owner.
+inline constexpr char kLockGroupTable[] = "Q926LOCK";                          ///< `win_group_record`
+inline constexpr char kSubGroupTable[] = "Q926_SUB";                           ///< `win_group_record`
 
 // The options that keep a point table across restarts.
 constexpr std::uint16_t kKeepDigitalInputs = 0x002;

@@ -10,7 +10,6 @@
 #include "win/processes.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace korva::win {
 namespace {
@@ -54,7 +53,8 @@ const Record* atLeast(std::uint32_t count, std::span<const Record> records, p2vN
 void readConfiguration(win_global_block& global, p2vName reporter)
 {
     const auto dcas = configured<win_dca_record>(kDcaTables);
-    const auto count = std::clamp<std::uint32_t>(dcas.size(), 1, std::numeric_limits<std::int16_t>::max());
+    const auto count =
+        std::clamp<std::uint32_t>(dcas.size(), 1, static_cast<std::uint32_t>(start_up_heap::kMostOwners));
     global.dcaCount = static_cast<std::int16_t>(count);
     global.dcaRecords = atLeast(count, dcas, reporter);
     global.configuration = atLeast(1, configured<win_cfg_record>(kConfigurationTables), reporter);
@@ -73,7 +73,7 @@ void countPoints(win_global_block& global, p2vName reporter)
         std::uint64_t total = 0;
         for (const win_dca_record& dca : global.dcas())
             total += dca.points.of(type);
-        if (total > std::numeric_limits<std::int32_t>::max())
+        if (total > start_up_heap::kMostPoints)
             panic(reporter, Fault::table);
         global.totals.at(type) = static_cast<std::uint32_t>(total);
     }

@@ -220,7 +220,7 @@ os::HeapInfo os::memInfoGet()
 {
     const std::set<Extent>& free = arena.free.extents();
     HeapInfo info{arena.bytesInUse, static_cast<std::uint32_t>(arena.blocks.size()), arena.bytesResting,
-                  static_cast<std::uint32_t>(free.size()), free.empty() ? 0 : free.rbegin()->size};
+                  static_cast<std::uint32_t>(free.size()), free.empty() ? 0 : free.rbegin()->size, arena.limit};
     for (const Extent& extent : free)
         info.bytesFree += extent.size;
     return info;

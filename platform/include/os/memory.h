@@ -21,6 +21,7 @@ struct HeapInfo {
     std::uint32_t bytesFree;
     std::uint32_t blocksFree;
     std::uint32_t largestFreeBlock;
+    std::uint32_t bytesTotal; ///< All that the heap holds, the stacks of the tasks included.
 };
 HeapInfo memInfoGet();
 
