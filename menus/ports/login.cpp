@@ -86,8 +86,8 @@ bool validate(vr_master_ctx& port, const std::string& name, const std::string& p
     const DeletionDeferred countsTheAttempt;
     LoginState& login = port.login;
     bool unanswered = false;
-    const HeapPtr<UserRecord> user(validateUser(name.c_str(), password.c_str(), sameUser ? &login.user : nullptr,
-                                                sameUser ? 1 : 0, &unanswered));
+    const HeapPtr<UserRecord> user(
+        validateUser(name.c_str(), password.c_str(), sameUser ? &login.user : nullptr, sameUser ? 1 : 0, &unanswered));
     const bool accepted = user && (!sameUser || fieldText(user->name) == fieldText(login.user.name));
     if (accepted && !sameUser)
         login.user = *user;

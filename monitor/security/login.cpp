@@ -139,8 +139,7 @@ UserRecord* J779_Validate_User(const char* name, const char* password, const Use
     return validateUser(name, password, users, count, nullptr);
 }
 
-UserRecord* validateUser(const char* name, const char* password, const UserRecord* users, int count,
-                         bool* unanswered)
+UserRecord* validateUser(const char* name, const char* password, const UserRecord* users, int count, bool* unanswered)
 {
     if (unanswered)
         *unanswered = false;

@@ -48,10 +48,10 @@ TEST_P(SessionUrgencyTest, ADebtIsPaidBackWithinASecondHoweverTheSessionBegan)
     semDelete(never);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Relays, SessionUrgencyTest,
-    ::testing::Values(Relay{"WithCredit", true, 0, host::kRelayPriority, host::kRelayPriority},
-                      Relay{"InDebt", true, 11 * 1024, host::kConnectionPriority, host::kRelayPriority},
-                      Relay{"BeforeTheSession", false, 11 * 1024, host::kConnectionPriority,
-                            host::kConnectionPriority}),
-    [](const ::testing::TestParamInfo<Relay>& relay) { return relay.param.name; });
+INSTANTIATE_TEST_SUITE_P(Relays, SessionUrgencyTest,
+                         ::testing::Values(Relay{"WithCredit", true, 0, host::kRelayPriority, host::kRelayPriority},
+                                           Relay{"InDebt", true, 11 * 1024, host::kConnectionPriority,
+                                                 host::kRelayPriority},
+                                           Relay{"BeforeTheSession", false, 11 * 1024, host::kConnectionPriority,
+                                                 host::kConnectionPriority}),
+                         [](const ::testing::TestParamInfo<Relay>& relay) { return relay.param.name; });

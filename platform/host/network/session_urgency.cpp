@@ -33,8 +33,7 @@ void SessionUrgency::update(bool sessionStarted, std::size_t keys)
     // Behind the applications, the task might never have a turn to see that its credit has come back: the alarm
     // raises it once the debt is paid, also when the session started in debt and so was never raised before.
     if (sessionStarted && !urgent) {
-        const auto owed =
-            std::max(-time_ * kShares, std::chrono::microseconds(-keys_ * kWindow.count() / kUrgentKeys));
+        const auto owed = std::max(-time_ * kShares, std::chrono::microseconds(-keys_ * kWindow.count() / kUrgentKeys));
         const auto ticks = std::chrono::ceil<std::chrono::milliseconds>(owed).count() + 1;
         raise_->start(ticks, [task = task_] { os::taskPrioritySet(task, kRelayPriority); });
     }

@@ -34,18 +34,19 @@ public:
     [[nodiscard]] std::size_t allowance()
     {
         const auto now = uptime();
-        credit_ = std::min(credit_ + (now - last_).count() * kLineBytesPerSecond / kMicroseconds, kBurst);
+        credit_ = std::min(credit_ + (now - last_).count() * kLineBytesPerSecond, kBurst * kMicroseconds);
         last_ = now;
-        return static_cast<std::size_t>(std::max<std::int64_t>(credit_, 0));
+        return static_cast<std::size_t>(std::max<std::int64_t>(credit_ / kMicroseconds, 0));
     }
-    void spent(std::size_t bytes) { credit_ -= static_cast<std::int64_t>(bytes); }
+    void spent(std::size_t bytes) { credit_ -= static_cast<std::int64_t>(bytes) * kMicroseconds; }
 
     /// Ticks until a tenth of a second's worth of `pending` bytes may leave.
     [[nodiscard]] int ticksUntilRoom(std::size_t pending) const
     {
-        const std::int64_t wanted = std::min<std::int64_t>(static_cast<std::int64_t>(pending), kLineBytesPerSecond / 10);
+        const std::int64_t wanted =
+            std::min<std::int64_t>(static_cast<std::int64_t>(pending), kLineBytesPerSecond / 10) * kMicroseconds;
         const std::int64_t missing = wanted - credit_;
-        return missing <= 0 ? 0 : static_cast<int>(missing * 1000 / kLineBytesPerSecond) + 1;
+        return missing <= 0 ? 0 : static_cast<int>(missing / kLineBytesPerSecond / 1000) + 1;
     }
 
 private:
@@ -55,7 +56,8 @@ private:
     static constexpr std::int64_t kBurst = 4096;
 
     std::chrono::microseconds last_ = uptime();
-    std::int64_t credit_ = kBurst;
+    /// In millionths of a byte, so that no fraction is lost however often it is asked.
+    std::int64_t credit_ = kBurst * kMicroseconds;
 };
 
 class Connection {
