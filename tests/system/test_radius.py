@@ -268,9 +268,11 @@ def test_a_server_that_never_answers_refuses_the_login_but_counts_no_failure(ssh
     assert "SSH: service locked out" in ssh.console.command("el").output
 
 
-def test_a_refusal_held_back_beyond_a_short_wait_still_counts(ssh, forger):
-    # A wait of one second, and a server that holds its refusals back for longer, as many do by default.
-    forger.replies, forger.delay = ["reject"], 1.5
+@pytest.mark.parametrize("delay", [1.5, 5.1])
+def test_a_refusal_held_back_beyond_a_short_wait_still_counts(ssh, forger, delay):
+    # A wait of one second, and a server that holds its refusals back for longer: as many do by default, or as long
+    # as servers are let to, 5 s, and then a tenth of a second on the way back.
+    forger.replies, forger.delay = ["reject"], delay
     power_on(ssh, forger.server.getsockname()[1], timeout=1)
     for _ in range(3):
         assert ssh.access_level("admin", "wrong") is None

@@ -121,10 +121,12 @@ struct Answer {
 
 using Clock = std::chrono::steady_clock;
 
-/// Servers hold their refusals back a while, often as long as this, to slow down whoever guesses. The last try
-/// listens on for at least so long after the first request, however short the configured wait: a refusal that came
-/// once the board had given up would count no failed login, and the lock-out would never hold.
+/// Servers hold their refusals back a while, as long as this at most, to slow down whoever guesses. The last try
+/// listens on for at least so long after the first request, and for the refusal's way back besides, however short the
+/// configured wait: a refusal that came once the board had given up would count no failed login, and the lock-out
+/// would never hold.
 constexpr auto kLongestRefusalDelay = std::chrono::seconds(5);
+constexpr auto kWayBack = std::chrono::seconds(1);
 
 /// The first genuine answer to the request before the deadline. A datagram that is not one is dropped as if it had
 /// never come, and the wait goes on.
@@ -162,7 +164,7 @@ RadiusAnswer ask(const Server& server, const std::string& name, const std::strin
             continue;
         auto deadline = Clock::now() + std::chrono::seconds(server.timeoutSeconds);
         if (tries == server.retries)
-            deadline = std::max(deadline, asked + kLongestRefusalDelay);
+            deadline = std::max(deadline, asked + kLongestRefusalDelay + kWayBack);
         const auto answer = awaitAnswer(socket, *request, server, deadline);
         if (!answer)
             continue;
