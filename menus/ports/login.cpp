@@ -85,8 +85,9 @@ bool validate(vr_master_ctx& port, const std::string& name, const std::string& p
 {
     const DeletionDeferred countsTheAttempt;
     LoginState& login = port.login;
+    bool unanswered = false;
     const HeapPtr<UserRecord> user(
-        J779_Validate_User(name.c_str(), password.c_str(), sameUser ? &login.user : nullptr, sameUser ? 1 : 0));
+        validateUser(name.c_str(), password.c_str(), sameUser ? &login.user : nullptr, sameUser ? 1 : 0, &unanswered));
     const bool accepted = user && (!sameUser || fieldText(user->name) == fieldText(login.user.name));
     if (accepted && !sameUser)
         login.user = *user;
@@ -99,6 +100,9 @@ bool validate(vr_master_ctx& port, const std::string& name, const std::string& p
     setText(message.channelName, port.taskName());
     korvaSLCUserLogMsg(&message);
 
+    // A RADIUS server that never answered said nothing of the password: an outage locks nobody out.
+    if (unanswered)
+        return false;
     login.failures = accepted ? 0 : login.failures + 1;
     if (!accepted && login.failures >= port.record.loginAttempts)
         login.lockedSince = rtc_counter();

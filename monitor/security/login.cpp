@@ -136,6 +136,13 @@ bool isStoredCredential(const char* name, std::string_view offered)
 
 UserRecord* J779_Validate_User(const char* name, const char* password, const UserRecord* users, int count)
 {
+    return validateUser(name, password, users, count, nullptr);
+}
+
+UserRecord* validateUser(const char* name, const char* password, const UserRecord* users, int count, bool* unanswered)
+{
+    if (unanswered)
+        *unanswered = false;
     if (!name || !password)
         return nullptr;
 
@@ -143,8 +150,11 @@ UserRecord* J779_Validate_User(const char* name, const char* password, const Use
     {
         const DeletionDeferred untilAnswered;
         refreshStoredPassword(name);
-        if (os::ipcom_auth_login(name, password, &reply) != os::kOk)
+        if (const int result = os::ipcom_auth_login(name, password, &reply); result != os::kOk) {
+            if (unanswered)
+                *unanswered = result == os::IPCOM_ERR_TIMEOUT;
             return nullptr;
+        }
     }
 
     std::int32_t role = kNoRole;

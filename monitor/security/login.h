@@ -16,6 +16,10 @@ extern std::int32_t passwdbg;
 /// accepted; null stands for the configured users.
 [[nodiscard]] UserRecord* J779_Validate_User(const char* name, const char* password, const UserRecord* users,
                                              int count);
+/// As `J779_Validate_User`; a refusal also says whether nobody judged the password, as when the RADIUS server never
+/// answered. Such a refusal is no wrong password.
+[[nodiscard]] UserRecord* validateUser(const char* name, const char* password, const UserRecord* users, int count,
+                                       bool* unanswered);
 
 /// The access level, or -1 without a record.
 int J779_Monitor_Access(const UserRecord* login);

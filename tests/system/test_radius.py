@@ -7,6 +7,7 @@ import threading
 import pexpect
 import pytest
 from board import TIMEOUT, free_ports
+from menus_terminal import serial_menus
 from ssh import FIRST_PASSWORD
 
 SECRET = "a shared: secret"
@@ -82,6 +83,8 @@ class Forger:
         self.replies = []
         self.attributes = self.ROLE
         self.requests = 0
+        # Seconds for which each answer is held back, as servers do with their refusals.
+        self.delay = 0
         threading.Thread(target=self._answer, daemon=True).start()
 
     def _answer(self):
@@ -91,8 +94,15 @@ class Forger:
             except OSError:
                 return
             self.requests += 1
-            for reply in self.replies:
-                self.server.sendto(self._forge(reply, request), sender)
+            answers = [self._forge(reply, request) for reply in self.replies]
+            threading.Timer(self.delay, self._send, (answers, sender)).start()
+
+    def _send(self, answers, sender):
+        for answer in answers:
+            try:
+                self.server.sendto(answer, sender)
+            except OSError:
+                return
 
     def _forge(self, reply, request):
         identifier = (request[1] + (reply == "other request")) % 256
@@ -267,6 +277,31 @@ def test_a_server_that_never_answers_refuses_the_login_but_counts_no_failure(ssh
         assert ssh.access_level("service", "wrong") is None
     assert ssh.access_level("service", FIRST_PASSWORD) is None
     assert "SSH: service locked out" in ssh.console.command("el").output
+
+
+@pytest.mark.parametrize("delay", [1.5, 5.1])
+def test_a_refusal_held_back_beyond_a_short_wait_still_counts(ssh, forger, delay):
+    # A wait of one second, and a server that holds its refusals back for longer: as many do by default, or as long
+    # as servers are let to, 5 s, and then a tenth of a second on the way back.
+    forger.replies, forger.delay = ["reject"], delay
+    power_on(ssh, forger.server.getsockname()[1], timeout=1)
+    for _ in range(3):
+        assert ssh.access_level("admin", "wrong") is None
+    forger.replies, forger.delay = ["secret"], 0
+    assert ssh.access_level("admin", PASSWORD) is None
+    assert forger.requests == 3
+    assert "SSH: admin locked out for 3 min after 3 failures" in ssh.console.command("el").output
+
+
+def test_a_silent_server_locks_no_serial_port_of_the_menus(ssh, forger):
+    # The port takes four attempts; an outage of the server must not use them up.
+    power_on(ssh, forger.server.getsockname()[1])
+    terminal = serial_menus(ssh.board).wake("ENTER USER NAME:")
+    for attempt in range(1, 5):
+        terminal.attempt("admin", PASSWORD).wait_until(lambda: forger.requests == attempt, "the request")
+    forger.replies = ["secret"]
+    terminal.attempt("admin", PASSWORD).at_main_menu()
+    assert "ACCESS DENIED" not in str(terminal)
 
 
 def test_a_silent_server_fails_the_login_and_the_board_goes_on_meanwhile(ssh, silent_server):

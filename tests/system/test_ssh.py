@@ -4,6 +4,7 @@ import re
 import signal
 import socket
 import subprocess
+import time
 
 import pexpect
 import pytest
@@ -169,15 +170,21 @@ def task_priorities(listing):
     return {row[0]: int(row[2]) for row in rows if len(row) > 2 and row[2].isdigit()}
 
 
+def run_away(call):
+    """Has the test application keep the processor, and returns once it does."""
+    call("runawayHeld = 1")
+    deadline = time.monotonic() + TIMEOUT
+    while call("runawayRunning").value != 1:
+        assert time.monotonic() < deadline, "the application did not run away"
+
+
 def test_a_logged_in_session_answers_while_an_application_runs_away(ssh):
     # An engineer must be able to look at a runaway application over SSH, as on the console.
     ssh.power_on("--module", RUNAWAY)
     shell = ssh.shell("admin")
     menus = ssh_menus(ssh, "viewer")
     call = ssh.console.c_shell()
-    call("runawayHeld = 1")
-    while call("runawayRunning").value != 1:
-        pass
+    run_away(call)
 
     assert "Access level is Read/Write." in shell.command("ac").output
     menus.press("2", "System Functions Menu")
@@ -187,6 +194,23 @@ def test_a_logged_in_session_answers_while_an_application_runs_away(ssh):
     # Served before the applications, but never before the watchdog's service.
     relays = [value for name, value in priority.items() if re.fullmatch(r"ipssh_\d+", name)]
     assert len(relays) == 2 and priority["tWdtService"] < min(relays) and max(relays) < priority["RUNA"]
+
+
+def test_a_sessions_output_leaves_no_faster_than_a_fast_serial_line(ssh):
+    # Whatever a client's keys have the shell write is sent at a 115,200-baud line's pace, so that the work they
+    # cause is bounded as at a port.
+    ssh.power_on()
+    shell = ssh.shell("admin")
+    call = ssh.console.c_shell()
+    start = call("tickGet").value
+    for _ in range(10):
+        shell.send_line("i")
+    shell.send_line("ac")
+    shell.stream.expect_exact("Access level is")
+    received = len(shell.stream.before)
+    seconds = (call("tickGet").value - start) / 1000
+    # A first screenful and what the terminal holds may leave at once.
+    assert 20_000 < received <= 11_520 * seconds + 2 * 4096
 
 
 def test_one_client_host_takes_no_more_than_half_of_the_places(ssh):

@@ -124,9 +124,10 @@ int ipcom_auth_login(const char* name, const char* password, AuthReply* reply)
             return kOk;
         }
         if (ipcom_localAuthenticationDuration <= 0) {
-            if (answer.verdict == host::RadiusVerdict::unanswered)
-                host::noteUnjudgedLogin();
-            return IPCOM_ERR_AUTH_FAILED;
+            if (answer.verdict != host::RadiusVerdict::unanswered)
+                return IPCOM_ERR_AUTH_FAILED;
+            host::noteUnjudgedLogin();
+            return IPCOM_ERR_TIMEOUT;
         }
     }
     return matchesStore(name, password) ? kOk : IPCOM_ERR_AUTH_FAILED;

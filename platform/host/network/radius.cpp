@@ -119,12 +119,20 @@ struct Answer {
     std::vector<std::uint8_t> attributes;
 };
 
-/// The first genuine answer to the request within the time-out. A datagram that is not one is dropped as if it had
+using Clock = std::chrono::steady_clock;
+
+/// Servers hold their refusals back a while, as long as this at most, to slow down whoever guesses. The last try
+/// listens on for at least so long after the first request, and for the refusal's way back besides, however short the
+/// configured wait: a refusal that came once the board had given up would count no failed login, and the lock-out
+/// would never hold.
+constexpr auto kLongestRefusalDelay = std::chrono::seconds(5);
+constexpr auto kWayBack = std::chrono::seconds(1);
+
+/// The first genuine answer to the request before the deadline. A datagram that is not one is dropped as if it had
 /// never come, and the wait goes on.
-std::optional<Answer> awaitAnswer(const ServerSocket& socket, const RadiusRequest& request, const Server& server)
+std::optional<Answer> awaitAnswer(const ServerSocket& socket, const RadiusRequest& request, const Server& server,
+                                  Clock::time_point deadline)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(server.timeoutSeconds);
     std::vector<std::uint8_t> datagram(kLongestRadiusPacket);
     for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
@@ -150,10 +158,14 @@ RadiusAnswer ask(const Server& server, const std::string& name, const std::strin
         return {RadiusVerdict::refused, {}};
 
     // Every try sends the same request, so that a late answer to an earlier one still counts.
+    const auto asked = Clock::now();
     for (int tries = 0; tries <= server.retries; ++tries) {
         if (send(socket.fd, request->bytes.data(), request->bytes.size(), 0) < 0)
             continue;
-        const auto answer = awaitAnswer(socket, *request, server);
+        auto deadline = Clock::now() + std::chrono::seconds(server.timeoutSeconds);
+        if (tries == server.retries)
+            deadline = std::max(deadline, asked + kLongestRefusalDelay + kWayBack);
+        const auto answer = awaitAnswer(socket, *request, server, deadline);
         if (!answer)
             continue;
         if (answer->code != kAccessAccept)

@@ -1,6 +1,6 @@
 #include "platform/host/network/ssh_connection.h"
 
-#include "platform/host/board/watchdog.h"
+#include "platform/host/network/session_urgency.h"
 #include "platform/host/network/ssh_session.h"
 
 #include <libssh/callbacks.h>
@@ -25,59 +25,39 @@ constexpr auto kLeavingTime = 5s;
 constexpr int kLookAgainTicks = 100;
 /// Of the keys that a client sends, one turn of the task passes at most this many blocks.
 constexpr int kBlocksPerTurn = 4;
-/// A session's keys and output go before every application process that the watchdog leaves time to run, as the
-/// console's do, so that an engineer can look at one that runs away. Still after the watchdog's service itself: the
-/// task also reads whatever else a logged-in client sends.
-constexpr int kSessionPriority = kWatchdogServicePriority + 1;
-/// A session's task goes before the applications for a share of the processor, and for the keys of a fast serial
-/// line: the keys are what the session's shell or menus, more urgent still, then work on. Each share is a credit that
-/// grows with time up to one window's worth. What the task spends beyond it, in a long key exchange say, or what a
-/// client that floods the server with keys sends beyond it, is paid back behind the applications.
-constexpr auto kShareWindow = 100ms;
-constexpr auto kUrgentShare = 25ms;
-constexpr std::int64_t kUrgentKeys = 1024;
-/// What the task spent while the applications were idle is paid back within a second, once they are busy.
-constexpr int kPaybackWindows = 10;
-constexpr auto kShares = kShareWindow / kUrgentShare;
-constexpr std::chrono::microseconds kWindow = kShareWindow;
-
-class Urgency {
+/// A session's output leaves no faster than a serial line's at its fastest, 115,200 baud with ten bits to a
+/// character, and the shell or the menus that write it wait meanwhile, as they would at a port. That bounds the work
+/// that a client's keys can have them do: a redrawn screen or a listing is worth as much as it writes.
+class OutputPace {
 public:
-    /// After each turn of the task's work, with the keys that it passed to the session.
-    void update(bool sessionStarted, std::size_t keys)
+    /// What may leave now.
+    [[nodiscard]] std::size_t allowance()
     {
         const auto now = uptime();
-        const auto used = ownProcessorTime();
-        const auto elapsed = now - last_;
-        time_ = std::clamp<std::chrono::microseconds>(time_ + elapsed / kShares - (used - usedBefore_),
-                                                      -kUrgentShare * kPaybackWindows, kUrgentShare);
-        keys_ = std::clamp(keys_ + elapsed.count() * kUrgentKeys / kWindow.count() - static_cast<std::int64_t>(keys),
-                           -kUrgentKeys * kPaybackWindows, kUrgentKeys);
+        credit_ = std::min(credit_ + (now - last_).count() * kLineBytesPerSecond, kBurst * kMicroseconds);
         last_ = now;
-        usedBefore_ = used;
+        return static_cast<std::size_t>(std::max<std::int64_t>(credit_ / kMicroseconds, 0));
+    }
+    void spent(std::size_t bytes) { credit_ -= static_cast<std::int64_t>(bytes) * kMicroseconds; }
 
-        const bool urgent = sessionStarted && time_.count() > 0 && keys_ > 0;
-        const int wanted = urgent ? kSessionPriority : kConnectionPriority;
-        if (int priority = 0; os::taskPriorityGet(task_, &priority) == os::kOk && priority == wanted)
-            return;
-        // Once it is lowered, the applications might never leave it a turn to see that its credit has come back.
-        if (sessionStarted && !urgent) {
-            const auto owed =
-                std::max(-time_ * kShares, std::chrono::microseconds(-keys_ * kWindow.count() / kUrgentKeys));
-            const auto ticks = std::chrono::ceil<std::chrono::milliseconds>(owed).count() + 1;
-            raise_->start(ticks, [task = task_] { os::taskPrioritySet(task, kSessionPriority); });
-        }
-        os::taskPrioritySet(task_, wanted);
+    /// Ticks until a tenth of a second's worth of `pending` bytes may leave.
+    [[nodiscard]] int ticksUntilRoom(std::size_t pending) const
+    {
+        const std::int64_t wanted =
+            std::min<std::int64_t>(static_cast<std::int64_t>(pending), kLineBytesPerSecond / 10) * kMicroseconds;
+        const std::int64_t missing = wanted - credit_;
+        return missing <= 0 ? 0 : static_cast<int>(missing / kLineBytesPerSecond / 1000) + 1;
     }
 
 private:
-    os::TaskId task_ = os::taskIdSelf();
+    static constexpr std::int64_t kLineBytesPerSecond = 115'200 / 10;
+    static constexpr std::int64_t kMicroseconds = 1'000'000;
+    /// A whole screen goes at once to a session that has been quiet.
+    static constexpr std::int64_t kBurst = 4096;
+
     std::chrono::microseconds last_ = uptime();
-    std::chrono::microseconds usedBefore_ = ownProcessorTime();
-    std::chrono::microseconds time_ = kUrgentShare;
-    std::int64_t keys_ = kUrgentKeys;
-    /// Kept on the heap: should the task be deleted, it outlives the task's stack, and then raises no task.
-    std::shared_ptr<Alarm> raise_ = std::make_shared<Alarm>();
+    /// In millionths of a byte, so that no fraction is lost however often it is asked.
+    std::int64_t credit_ = kBurst * kMicroseconds;
 };
 
 class Connection {
@@ -192,11 +172,13 @@ private:
     {
         RemoteTerminal& terminal = session_->terminal();
         while (!closed_ && !terminal.output().empty()) {
-            const std::string text(terminal.output().substr(0, ssh_channel_window_size(channel_)));
+            const std::size_t room = std::min<std::size_t>(ssh_channel_window_size(channel_), pace_.allowance());
+            const std::string text(terminal.output().substr(0, room));
             const int count =
                 text.empty() ? 0 : ssh_channel_write(channel_, text.data(), static_cast<std::uint32_t>(text.size()));
             if (count <= 0)
                 return;
+            pace_.spent(count);
             terminal.consume(count);
         }
         if (session_->ended() && !closed_) {
@@ -216,7 +198,10 @@ private:
             unwatchHostFd(fd);
             session->wake();
         });
-        session_->awaitWake(kLookAgainTicks);
+        const bool held = session_->started() && !closed_ && !session_->terminal().output().empty();
+        // Output that only the pace holds back may leave before anything wakes the task.
+        const int paced = held ? pace_.ticksUntilRoom(session_->terminal().output().size()) : 0;
+        session_->awaitWake(paced > 0 ? std::min(paced, kLookAgainTicks) : kLookAgainTicks);
         unwatchHostFd(fd_);
     }
 
@@ -227,7 +212,8 @@ private:
     ssh_channel_callbacks_struct channelCallbacks_{};
     ssh_channel channel_ = nullptr;
     bool closed_ = false;
-    Urgency urgency_;
+    SessionUrgency urgency_;
+    OutputPace pace_;
     int failedLogins_ = 0;
     std::string keys_;
     std::chrono::microseconds deadline_ = uptime() + kLoginTime;

@@ -14,7 +14,8 @@
 namespace host {
 namespace {
 
-constexpr int kSessionPriority = 50;
+/// The task that runs the shell or the menus for a session, and the one that ends a shell whose client has gone.
+constexpr int kTerminalTaskPriority = 50;
 
 /// By service.
 std::array<int, 2> clients;
@@ -72,7 +73,7 @@ bool SshSession::start()
 
     terminal_.emplace([this] { wake(); });
     ended_ = terminal_->fd() < 0 ||
-             spawn("ipssh_pty" + std::to_string(terminal_->fd()), kSessionPriority,
+             spawn("ipssh_pty" + std::to_string(terminal_->fd()), kTerminalTaskPriority,
                    [self = shared_from_this()] { self->run(); }) == os::TaskId::none ||
              ended_;
     return true;
@@ -86,7 +87,7 @@ void SshSession::hangUp()
         terminal_->hangUp();
     // A command that waits for something else would not notice, and would keep every other user out.
     if (os::shellNameGet(shell_))
-        spawn("ipssh_hangup", kSessionPriority, [shell = shell_] { os::shellTerminate(shell); });
+        spawn("ipssh_hangup", kTerminalTaskPriority, [shell = shell_] { os::shellTerminate(shell); });
 }
 
 void SshSession::wake()

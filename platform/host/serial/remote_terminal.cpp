@@ -4,7 +4,9 @@
 namespace host {
 namespace {
 
-constexpr std::size_t kMostUncollected = 32 * 1024;
+/// Beyond this the module's writers wait. Kept to what a paced session sends in a few tenths of a second, so that
+/// the answer to a key typed behind a long listing is not held up for longer.
+constexpr std::size_t kMostUncollected = 4 * 1024;
 
 } // namespace
 

@@ -14,6 +14,8 @@ namespace os {
 constexpr int IPCOM_ERR_FAILED = -1000;
 constexpr int IPCOM_ERR_DUPLICATE = -1080;
 constexpr int IPCOM_ERR_AUTH_FAILED = -1130;
+/// A login refused with nobody having judged the password: the RADIUS server never answered.
+constexpr int IPCOM_ERR_TIMEOUT = -1300;
 
 // Passwords
 

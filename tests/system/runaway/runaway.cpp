@@ -4,10 +4,12 @@
 #include "foundation/time/clock.h"
 
 /// The kernel's shell sets `runawayHeld` to 1 ("runawayHeld = 1") and back to 0. In between the process runs away,
-/// and `runawayRunning` is 1 from the moment that it does.
+/// and `runawayRunning` is 1 from the moment that it does. `runawayTurns` counts the turns of its loop, so that the
+/// share of the processor that it gets can be compared with what it gets alone.
 extern "C" {
 volatile std::int32_t runawayHeld = 0;
 volatile std::int32_t runawayRunning = 0;
+volatile std::uint32_t runawayTurns = 0;
 }
 
 namespace {
@@ -24,6 +26,7 @@ void run(const StartArguments&)
         // less urgent runs meanwhile.
         while (runawayHeld != 0) {
             runawayRunning = 1;
+            runawayTurns = runawayTurns + 1;
             rtc_counter();
         }
         runawayRunning = 0;
