@@ -295,7 +295,7 @@ def test_a_refusal_held_back_beyond_a_short_wait_still_counts(ssh, forger, delay
 
 def test_a_silent_server_locks_no_serial_port_of_the_menus(ssh, forger):
     # The port takes four attempts; an outage of the server must not use them up.
-    power_on(ssh, forger.server.getsockname()[1])
+    power_on(ssh, forger.server.getsockname()[1], timeout=SILENT)
     terminal = serial_menus(ssh.board).wake("ENTER USER NAME:")
     for attempt in range(1, 5):
         terminal.attempt("admin", PASSWORD).wait_until(lambda: forger.requests == attempt, "the request")
