@@ -67,10 +67,11 @@ win_result win_ack_nack_event(win_handle& handle, win_code code, void* data)
     const win_code answer = with(posting.command.code, eventOf(code));
     // The answer carries the command's own data, whatever the owner hands back: its requester frees what it sent,
     // and what the command took (groups, sub-groups, timed outputs) goes back by what it asked for.
+    // Groups are freed, and operations reported, by the entries as they were sent.
     if (!data || known)
         data = posting.command.data;
 
-    if (const win_result result = applyAnswer(handle, answer, data); result != kOk) {
+    if (const win_result result = applyAnswer(handle, answer, known ? known->entries() : data); result != kOk) {
         if (known)
             dropPosting(*known);
         return result;
@@ -95,7 +96,7 @@ void withdrawCommands(const win_handle& owner)
 {
     const Node node = nodeOf(owner);
     while (Posting* posting = oldestPosting(owner.context->exchange)) {
-        releaseGroups(node.global, posting->command.code, posting->command.data);
+        releaseGroups(node.global, posting->command.code, posting->entries());
         // The requester may be waiting for it, and nobody else will ever answer it.
         refusePosting(node, *posting);
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/executive/directory.h"
 #include "foundation/executive/events.h"
+#include "foundation/support/guards.h"
 #include "win/commands/dpa_memory.h"
 #include "win/lists.h"
 #include "win/processes.h"
@@ -26,6 +27,7 @@ Posting* findPosting(Predicate matches)
 void forget(Posting& posting)
 {
     const PreemptionOff undisturbed;
+    freeEntries(posting.sent);
     korva::free(unlinkAt(findLink(postings, [&](const Posting& other) { return &other == &posting; })));
 }
 
@@ -57,6 +59,7 @@ win_result endPosting(Node node, Posting& posting, win_code answer, void* data, 
 {
     const PreemptionOff undisturbed;
     const bool remote = posting.command.node != node.local.node;
+    relinkEntries(posting.command.code, posting.sent);
     const win_result result = isConfigRequest(answer) ? signalAnswer(posting.command, remote, answer)
                                                       : sendAnswer(posting, remote, answer, data, answeringDca);
     forget(posting);
@@ -79,8 +82,13 @@ p2vStatus post(const win_handle& requester, const Route& route, win_code code, v
     const auto [global, local] = nodeOf(requester);
     const win_message command{{}, code, replyAddress, data, local.node, ownName()};
     auto posting = makeOnHeap<Posting>(command, route.dca, route.exchange, requester.context.get());
-    if (!posting)
+    if (!posting || !recordEntries(code, data, posting->sent))
         return kNoMemoryToPost;
+    // A posting that is never sent takes its copies with it.
+    const Finally unsent([&] {
+        if (posting)
+            freeEntries(posting->sent);
+    });
 
     // Neither may the owner close before the command is sent, nor read it before it is on the list.
     const PreemptionOff undisturbed;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "win/blocks.h"
+#include "win/commands/sent_entries.h"
 
 #include <optional>
 
@@ -19,6 +20,10 @@ struct Posting {
     State state;
     const win_held_command* heldAs;
     Ptr32<Posting> next;
+    SentEntries sent; ///< What the answer frees and reports, whatever the owner writes into the command's data.
+
+    /// The entries to free and report by.
+    [[nodiscard]] void* entries() const { return entriesOf(sent, command.data); }
 };
 
 // What posting can give, beside the results of sending.
