@@ -3,6 +3,8 @@
 #include "tests/support/process.h"
 #include "tests/win/points.h"
 
+#include <optional>
+
 namespace korva::test {
 namespace {
 
@@ -250,6 +252,78 @@ TEST(WinClose, AnOwnerLeavesEachOfItsCommandsWithOneNackFromWin)
     EXPECT_EQ(owner.read().result, 0x0680) << "the successor got a command of its predecessor";
     EXPECT_EQ(client.write(win::kGetGroupOwnership, win_group_ownership{1, 0, 8}), 0) << "the group is still busy";
     EXPECT_EQ(heapInUse(), before);
+}
+
+/// An owner whose task is deleted, or whose entry function returns, without closing, is closed as by `win_close`.
+TEST(WinClose, AnOwnerThatEndsWithoutClosingIsClosedForIt)
+{
+    startWin(twoOwnersWithLockGroup(1));
+    WinClient client, configuring;
+    const std::uint32_t before = heapInUse();
+    const auto takeCommands = [](win_handle& handle) {
+        std::uint32_t word = 0;
+        win_code code{};
+        void* data = nullptr;
+        EXPECT_EQ(win_read(&handle, win::kForever, &code, &data), 0);
+        EXPECT_EQ(win_ack_hold(&handle, win::Hold::hold, &word, &word), 0);
+        EXPECT_EQ(win_read(&handle, win::kForever, &code, &data), 0);
+    };
+    std::optional<WinClient> deleted;
+    bool opened = false, toReturn = false;
+    const struct {
+        std::function<void()> open, end;
+    } endings[] = {
+        {[&] { deleted.emplace(Kind::dca); },
+         [&] {
+             deleted->run(takeCommands);
+             deleted.reset();
+         }},
+        {[&] {
+             opened = toReturn = false;
+             startProcess("RTRN", 100, [&] {
+                 win_handle handle{};
+                 opened = win_open(&handle, Kind::dca, 0) == 0;
+                 takeCommands(handle);
+                 while (!toReturn)
+                     pause_p(1);
+             });
+             while (!opened)
+                 pause_p(1);
+         },
+         [&] {
+             toReturn = true;
+             while (os::taskNameToId("RTRN") != os::TaskId::none)
+                 pause_p(1);
+         }},
+    };
+    for (const auto& ending : endings) {
+        ending.open();
+        win_do_request held = pulse(3), pending = pulse(0), unread = pulse(2);
+        win_result asked = -1;
+        std::uint8_t block = 0;
+        win_config_request request{.point = 1, .length = 1, .block = &block};
+        client.write(kOperate, win_output_command{.list = &held});
+        client.write(win::kGroupOutput, win_group_output_command{.owner = 7, .list = &pending});
+        configuring.start([&](win_handle& handle) { asked = win_write(&handle, win::kGetConfig, &request); });
+        client.write(kOperate, win_output_command{.list = &unread});
+        ending.end();
+
+        EXPECT_THAT(answersTo(client),
+                    ElementsAre(Answer{0x1662_code, {3}}, Answer{0x16F2_code, {0}}, Answer{0x1662_code, {2}}));
+        EXPECT_TRUE(configuring.idle());
+        EXPECT_EQ(asked, 0x1100);
+        EXPECT_EQ(client.write(win::kGetGroupOwnership, win_group_ownership{1, 0, 8}), 0) << "the group is still busy";
+
+        win_do_request late = pulse(1);
+        client.write(kOperate, win_output_command{.list = &late});
+        EXPECT_THAT(answersTo(client), ElementsAre(Answer{0x1662_code, {1}})) << "an output after the end";
+        {
+            WinClient successor(Kind::dca);
+            EXPECT_EQ(successor.read().result, 0x0680) << "the successor got a command of its predecessor";
+            EXPECT_EQ(successor.close(), 0);
+        }
+        EXPECT_EQ(heapInUse(), before);
+    }
 }
 
 TEST(WinClose, TheCommandInProgressIsRefusedWhateverItsKind)

@@ -98,12 +98,89 @@ win_result detach(win_handle& handle)
     return kOk;
 }
 
+/// An owner's handle as WIN knows it. The owner's own copy may go with its task, or hold anything once the task has
+/// ended, so an owner that ends without closing is closed from this.
+struct OpenOwner {
+    os::TaskId task;
+    Ptr32<win_context> context;
+    Xid replyAddress;
+    std::uint16_t dca;
+    Ptr32<OpenOwner> next;
+};
+
+/// Used with preemption off.
+Ptr32<OpenOwner> openOwners;
+
+bool isKnown(const OpenOwner& owner, const win_handle& handle)
+{
+    return owner.context == handle.context && owner.dca == handle.dca && owner.replyAddress == handle.replyAddress;
+}
+
+void closeForEndedTask(os::TaskId task);
+
+[[nodiscard]] bool rememberOwner(const win_handle& handle)
+{
+    auto* owner = allocate<OpenOwner>();
+    if (!owner)
+        return false;
+    *owner = {os::taskIdSelf(), handle.context, handle.replyAddress, handle.dca};
+    const PreemptionOff undisturbed;
+    static const bool hooked = os::taskDeleteHookAdd(closeForEndedTask) == 0;
+    if (!hooked) {
+        korva::free(owner);
+        return false;
+    }
+    insertAt(openOwners, owner);
+    return true;
+}
+
+Ptr32<OpenOwner>& linkTo(const win_handle& handle)
+{
+    return findLink(openOwners, [&](const OpenOwner& owner) { return isKnown(owner, handle); });
+}
+
+/// False for an owner's handle that WIN has closed already, because its task ended.
+bool isStillOpen(const win_handle& handle)
+{
+    const PreemptionOff undisturbed;
+    return handle.dca == kNoDca || linkTo(handle) != nullptr;
+}
+
+void forgetOwner(const win_handle& handle)
+{
+    const PreemptionOff undisturbed;
+    korva::free(unlinkAt(linkTo(handle)));
+}
+
 void release(win_handle& handle)
 {
     freeIf(handle.held, [](const win_held_command&) { return true; });
     korva::free(handle.context);
     korva::free(handle.userinfo);
     handle = {.reserved = handle.reserved};
+}
+
+/// What `win_close` does, for an owner whose task ends without it: every command that it took is answered, and its
+/// points are free for a successor.
+void closeForEndedTask(os::TaskId task)
+{
+    for (;;) {
+        HeapPtr<OpenOwner> owner;
+        {
+            const PreemptionOff undisturbed;
+            owner.reset(unlinkAt(findLink(openOwners, [task](const OpenOwner& open) { return open.task == task; })));
+        }
+        if (!owner)
+            return;
+        win_handle handle{.replyAddress = owner->replyAddress, .dca = owner->dca, .context = owner->context};
+        freeHeldRecords(handle.context->exchange);
+        // Answers that are still to come from other partitions need the context; it stays theirs.
+        const bool answersToCome = handle.context->copies != nullptr;
+        if (detach(handle) == kOk && !answersToCome) {
+            noteClosed(nodeOf(handle));
+            release(handle);
+        }
+    }
 }
 
 win_result join(win_handle& handle, Kind kind, unsigned dca)
@@ -116,6 +193,8 @@ win_result join(win_handle& handle, Kind kind, unsigned dca)
     if (kind != Kind::dca)
         return kOk;
     takeSlot(handle, dca);
+    if (!rememberOwner(handle))
+        return kNoMemory;
     return awaitDpas(node, dca);
 }
 
@@ -141,8 +220,10 @@ win_result win_open(win_handle* handle, win::Kind kind, unsigned dca)
 
     const bool created = createExchange(*handle);
     const win_result result = created ? join(*handle, kind, dca) : kNoExchange;
-    if (result != kOk && created)
+    if (result != kOk && created) {
+        forgetOwner(*handle);
         detach(*handle);
+    }
     if (result != kOk)
         release(*handle);
     return result;
@@ -155,8 +236,11 @@ win_result win_close(win_handle* handle)
         return kBadArguments;
     if (handle->context->copies)
         return kPending;
+    if (!isStillOpen(*handle))
+        return kBadArguments;
     if (const win_result result = detach(*handle); result != kOk)
         return result;
+    forgetOwner(*handle);
     noteClosed(nodeOf(*handle));
     release(*handle);
     return kOk;

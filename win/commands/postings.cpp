@@ -7,6 +7,8 @@
 #include "win/lists.h"
 #include "win/processes.h"
 
+#include <utility>
+
 namespace korva::win {
 namespace {
 
@@ -182,6 +184,15 @@ void dropPosting(Posting& posting)
     const PreemptionOff undisturbed;
     discardAnswer(posting.requester, posting.command);
     forget(posting);
+}
+
+void freeHeldRecords(Xid owner)
+{
+    const PreemptionOff undisturbed;
+    for (Posting& posting : Linked(postings)) {
+        if (posting.owner == owner && posting.heldAs)
+            korva::free(const_cast<win_held_command*>(std::exchange(posting.heldAs, nullptr)));
+    }
 }
 
 void abandonPostings(const win_context& requester)

@@ -62,6 +62,8 @@ win_result answerPosting(Node node, Posting& posting, win_code answer, void* dat
 win_result refusePosting(Node node, Posting& posting);
 /// Ends a posting without one.
 void dropPosting(Posting& posting);
+/// Frees the records under which an owner put its commands aside, for an owner whose handle is gone with it.
+void freeHeldRecords(Xid owner);
 /// The answers to this requester are to be dropped from now on.
 void abandonPostings(const win_context& requester);
 
