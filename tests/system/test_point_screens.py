@@ -162,7 +162,7 @@ def test_an_unanswered_control_holds_the_editor_but_not_the_next_session(ssh):
         terminal.press(key, "waiting for 2 control ack(s)").press(" ", "SYSTEM POINT NUMBER")
     terminal.terminal.stream.close(force=True)
 
-    while "aWAa" in ssh.console.command("dp").output:
+    while "aWAa" in ssh.console.command("qp").output:
         pass
     again = Engineer(ssh_menus(ssh).terminal)
     again.open("outputs").press(DETAIL, "Detail Display").back("Digital Output Display").log_out()

@@ -200,6 +200,41 @@ TEST(WinAnswer, CarriesTheCommandsOwnDataWhateverTheOwnerHandsBack)
     EXPECT_EQ(heapInUse(), before);
 }
 
+TEST(WinAnswer, ToARequesterThatReadsNothingIsRefusedToTheOwnerWithoutWaiting)
+{
+    startWin(twoOwnersWithLockGroup(1));
+    WinClient owner(Kind::dca), client;
+    client.listen(win::code(Event::pointOperation, Type::digitalOutput));
+    win_do_request grouped = pulse(0);
+    client.write(win::kGroupOutput, win_group_output_command{.owner = 7, .list = &grouped});
+    constexpr win_code kUnread = win::code(Event::dataChange, Type::digitalInput);
+    client.run([&](win_handle& handle) {
+        while (send_x_timeout(handle.context->exchange, toMessage(win_message{.code = kUnread}), os::kNoWait) ==
+               p2vStatus::ok) {
+        }
+    });
+
+    const Received command = owner.read();
+    EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0x0305);
+    EXPECT_EQ(owner.read().result, 0x0E00) << "the command is no longer pending";
+    EXPECT_THAT(client.takeHeard(), IsEmpty());
+    pause_p(10);
+    EXPECT_EQ(client.write(win::kGetGroupOwnership, win_group_ownership{1, 0, 8}), 2) << "the group was freed";
+
+    EXPECT_EQ(client.read().code, kUnread);
+    EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0);
+    std::vector<win_code> answers;
+    client.run([&](win_handle& handle) {
+        win_code code{};
+        void* data = nullptr;
+        while (win_read(&handle, 1, &code, &data) == win::kOk)
+            if (code != kUnread)
+                answers.push_back(code);
+    });
+    EXPECT_THAT(answers, ElementsAre(0x15F2_code));
+    EXPECT_EQ(client.takeHeard().size(), 1U);
+}
+
 TEST(WinClose, AnAnswerToAClosedRequesterReachesNobodyElse)
 {
     WinSetup setup = twoOwners();

@@ -169,6 +169,14 @@ Posting* oldestPosting(Xid owner)
     return findPosting([=](const Posting& posting) { return posting.owner == owner; });
 }
 
+bool hasRoomForAnswer(Node node, const Posting& posting)
+{
+    const bool message = !isConfigRequest(posting.command.code) && !posting.abandoned;
+    if (!message || posting.command.node != node.local.node)
+        return true;
+    return p2vXchNumMsgs(Xid{posting.command.replyAddress.value()}) < kClientExchangeDepth;
+}
+
 win_result answerPosting(Node node, Posting& posting, win_code answer, void* data)
 {
     return endPosting(node, posting, answer, data, static_cast<std::uint16_t>(posting.dca));

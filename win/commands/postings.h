@@ -56,6 +56,8 @@ void notePostingResumed(const win_held_command* heldAs);
 Posting* pendingPosting(const win_handle& owner);
 Posting* oldestPosting(Xid owner);
 
+/// False while the requester's exchange, on this node, has no room for one more answer.
+[[nodiscard]] bool hasRoomForAnswer(Node node, const Posting& posting);
 /// Ends a posting with its owner's answer: a message, or for a configuration request an event.
 win_result answerPosting(Node node, Posting& posting, win_code answer, void* data);
 /// Ends a posting with WIN's own NACK, as for a point that nobody owns.
