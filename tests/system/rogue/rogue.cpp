@@ -31,7 +31,7 @@ struct Rewrite {
     std::uint32_t point;
     bool acknowledged;
 };
-Rewrite nextRewrite{kUngrouped, true};
+Rewrite nextRewrite{kBreaker, false};
 
 // The owner.
 
@@ -98,6 +98,7 @@ win_result groupOutput(win_handle& handle, win_do_request& entry)
 
 void rewrittenPoint(win_handle& handle)
 {
+    nextRewrite = {kUngrouped, true};
     win_do_request feeder{.control = win::kControlPulse, .point = kFeeder, .onTime = 300};
     const win_result written = groupOutput(handle, feeder);
     const Answers answers = collect(handle);
@@ -114,7 +115,6 @@ void interlock(win_handle& handle)
     win_do_request breaker{.control = win::kControlPulse, .point = kBreaker, .onTime = 10'000};
     const win_result closed = groupOutput(handle, breaker);
     collect(handle);
-    nextRewrite = {kBreaker, false};
     win_do_request feeder{.control = win::kControlPulse, .point = kFeeder};
     groupOutput(handle, feeder);
     collect(handle);
@@ -169,8 +169,8 @@ void request(const StartArguments&)
         win_group_ownership ownership{.group = group, .owner = kOwnerId};
         win_write(&handle, win::kGetGroupOwnership, &ownership);
     }
-    rewrittenPoint(handle);
     interlock(handle);
+    rewrittenPoint(handle);
     loopedLink(handle);
     endedOwner(handle);
     std::printf("rogue: done\n");
