@@ -203,6 +203,37 @@ TEST(WinLockGroups, GuardTimeOutputsToo)
     EXPECT_THAT(answersTo(client), IsEmpty());
 }
 
+TEST(WinLockGroups, AndTheTimeOutputsThatWinMakesOfThemGoByWhatWasSentWhateverTheOwnerRewrites)
+{
+    WinSetup setup = withGroups();
+    setup.timings = {{1, 1}};
+    startWin(setup);
+    WinClient owner(Kind::dca, 0), client;
+    claim(client, 1, kMe);
+    win_do_request stray{};
+    for (const bool acknowledged : {true, false}) {
+        win_do_request grouped = pulse(2, 50);
+        EXPECT_EQ(groupOutput(client, grouped), 0);
+        const Received command = owner.read();
+        auto& made = *static_cast<win_time_output*>(command.data);
+        made.point = 9;
+        made.onTime = 0;
+        made.origin = &stray;
+        EXPECT_EQ(owner.write(acknowledged ? win::ack(command.code) : win::nack(command.code), command.data), 0);
+        const Received answer = client.read(1);
+        EXPECT_EQ(answer.data, &grouped);
+        EXPECT_EQ(answer.code, acknowledged ? 0x15F2_code : 0x16F2_code);
+        // The control time is the one asked for: 50 ms after an acknowledgement, 1 ms after a refusal.
+        pause_p(acknowledged ? 40 : 2);
+        win_do_request next = pulse(1);
+        EXPECT_EQ(groupOutput(client, next), acknowledged ? 2 : 0) << "acknowledged " << acknowledged;
+        if (!acknowledged)
+            owner.acknowledge();
+        pause_p(51);
+        answersTo(client);
+    }
+}
+
 TEST(WinGroups, AreFreeAgainWhenWinItselfRefuses)
 {
     startWin(withGroups());
