@@ -234,10 +234,10 @@ win_result win_close(win_handle* handle)
     using namespace win;
     if (!handle || !handle->context)
         return kBadArguments;
-    if (handle->context->copies)
-        return kPending;
     if (!isStillOpen(*handle))
         return kBadArguments;
+    if (handle->context->copies)
+        return kPending;
     if (const win_result result = detach(*handle); result != kOk)
         return result;
     forgetOwner(*handle);
