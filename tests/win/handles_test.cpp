@@ -200,29 +200,33 @@ TEST(WinAnswer, CarriesTheCommandsOwnDataWhateverTheOwnerHandsBack)
     EXPECT_EQ(heapInUse(), before);
 }
 
-TEST(WinAnswer, ToARequesterThatReadsNothingIsRefusedToTheOwnerWithoutWaiting)
+TEST(WinAnswer, ToARequesterThatReadsNothingWaitsForRoomWithoutHoldingUpTheOwner)
 {
     startWin(twoOwnersWithLockGroup(1));
-    WinClient owner(Kind::dca), client;
+    WinClient owner(Kind::dca), client, other;
     client.listen(win::code(Event::pointOperation, Type::digitalOutput));
-    win_do_request grouped = pulse(0);
+    win_do_request grouped = pulse(0), second = pulse(1), closing = pulse(1);
     client.write(win::kGroupOutput, win_group_output_command{.owner = 7, .list = &grouped});
+    client.write(kOperate, win_output_command{.list = &second});
     constexpr win_code kUnread = win::code(Event::dataChange, Type::digitalInput);
-    client.run([&](win_handle& handle) {
+    const auto fill = [&](win_handle& handle) {
         while (send_x_timeout(handle.context->exchange, toMessage(win_message{.code = kUnread}), os::kNoWait) ==
                p2vStatus::ok) {
         }
-    });
+    };
+    client.run(fill);
 
-    const Received command = owner.read();
-    EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0x0305);
-    EXPECT_EQ(owner.read().result, 0x0E00) << "the command is no longer pending";
-    EXPECT_THAT(client.takeHeard(), IsEmpty());
-    pause_p(10);
-    EXPECT_EQ(client.write(win::kGetGroupOwnership, win_group_ownership{1, 0, 8}), 2) << "the group was freed";
+    for (int answer = 0; answer < 2; ++answer) {
+        const Received command = owner.read();
+        EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0);
+    }
+    EXPECT_EQ(client.takeHeard().size(), 2U) << "the answers are carried out at once";
+    win_do_request another = pulse(1);
+    other.write(kOperate, win_output_command{.list = &another});
+    owner.acknowledge();
+    EXPECT_THAT(answersTo(other), ElementsAre(Answer{0x1562_code, {1}})) << "the owner was held up";
+    EXPECT_EQ(owner.close(), 0);
 
-    EXPECT_EQ(client.read().code, kUnread);
-    EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0);
     std::vector<win_code> answers;
     client.run([&](win_handle& handle) {
         win_code code{};
@@ -231,8 +235,19 @@ TEST(WinAnswer, ToARequesterThatReadsNothingIsRefusedToTheOwnerWithoutWaiting)
             if (code != kUnread)
                 answers.push_back(code);
     });
-    EXPECT_THAT(answers, ElementsAre(0x15F2_code));
-    EXPECT_EQ(client.takeHeard().size(), 1U);
+    EXPECT_THAT(answers, ElementsAre(0x15F2_code, 0x1562_code)) << "each exactly once, also after the owner's close";
+
+    // An answer that still waits for room when its requester closes goes with the handle.
+    WinClient successor(Kind::dca);
+    const std::uint32_t before = heapInUse();
+    {
+        WinClient leaving(Kind::other);
+        leaving.write(kOperate, win_output_command{.list = &closing});
+        leaving.run(fill);
+        successor.acknowledge();
+        EXPECT_EQ(leaving.close(), 0);
+    }
+    EXPECT_EQ(heapInUse(), before);
 }
 
 TEST(WinClose, AnAnswerToAClosedRequesterReachesNobodyElse)

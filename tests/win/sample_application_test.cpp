@@ -57,5 +57,31 @@ TEST_F(SampleApplication, CarriesOutCommandsOrSaysWhyNot)
     EXPECT_EQ(got, 42);
 }
 
+/// One requester that reads nothing must cost neither it nor any other requester an answer.
+TEST_F(SampleApplication, AnswersEveryRequesterWhileOneOfThemReadsNothing)
+{
+    WinClient deaf(Kind::dpa), other(Kind::dpa);
+    constexpr win_code kUnread = win::code(Event::dataChange, Type::digitalInput);
+    deaf.run([&](win_handle& handle) {
+        while (send_x_timeout(handle.context->exchange, toMessage(win_message{.code = kUnread}), os::kNoWait) ==
+               p2vStatus::ok) {
+        }
+    });
+    win_ao_request unheard{.value = 10500, .point = 0}, heard{.value = 11000, .point = 0};
+    EXPECT_EQ(deaf.write(0x65_code, win_output_command{.list = &unheard}), 0);
+    EXPECT_EQ(other.write(0x65_code, win_output_command{.list = &heard}), 0);
+    EXPECT_EQ(other.read(2000).code, 0x1565_code) << "the sample stopped serving";
+
+    std::vector<win_code> answers;
+    deaf.run([&](win_handle& handle) {
+        win_code code{};
+        void* data = nullptr;
+        while (win_read(&handle, 1, &code, &data) == win::kOk)
+            if (code != kUnread)
+                answers.push_back(code);
+    });
+    EXPECT_THAT(answers, ElementsAre(0x1565_code)) << "exactly once, once it reads";
+}
+
 } // namespace
 } // namespace korva::test

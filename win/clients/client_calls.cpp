@@ -69,6 +69,7 @@ win_result win_read(win_handle* handle, int wait, win_code* code, void** data)
         req_x(handle->context->exchange, &received, wait == kPoll ? kDoNotWait : kWait, wait > 0 ? wait : kNoTimeLimit);
     if (status != p2vStatus::ok)
         return failure(kReceiveFailed, status);
+    deliverWaitingAnswers(handle->context->exchange);
 
     auto message = fromMessage<win_message>(received);
     const Command command = commandOf(message.code);

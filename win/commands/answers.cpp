@@ -58,16 +58,11 @@ win_result win_ack_nack_event(win_handle& handle, win_code code, void* data)
         return kOk;
     if (!handle.pending() || handle.dca == kNoDca)
         return failure(kSendFailed, p2vStatus::badId);
+    handle.flags &= ~win_handle::kCommandPending;
 
     Posting foreign = foreignPosting(handle, code, data);
     Posting* known = pendingPosting(handle);
     Posting& posting = known ? *known : foreign;
-    // A requester that reads none of its answers must not hold up the owner, nor through it the other requesters.
-    // The command stays pending, with nothing done yet, for the owner to answer again or to put aside.
-    if (!hasRoomForAnswer(nodeOf(handle), posting))
-        return failure(kSendFailed, p2vStatus::exchangeFull);
-    handle.flags &= ~win_handle::kCommandPending;
-
     // The command's own code tells what must be undone, even if the owner's has lost some of its bits.
     const win_code answer = with(posting.command.code, eventOf(code));
     // The answer carries the command's own data, whatever the owner hands back: its requester frees what it sent,

@@ -43,11 +43,31 @@ win_result signalAnswer(const win_message& command, bool remote, win_code answer
     return status == p2vStatus::ok ? kOk : failure(kSignalFailed, status);
 }
 
-win_result sendAnswer(const Posting& posting, bool remote, win_code answer, void* data, std::uint16_t answeringDca)
+Xid requesterOf(const Posting& posting)
 {
-    const Xid requester{posting.command.replyAddress.value()};
+    return Xid{posting.command.replyAddress.value()};
+}
+
+/// Whether the answer is kept, to go into the requester's exchange once the requester has made room by reading.
+/// Neither the owner nor the other requesters wait for a requester that does not read, and none of its answers is
+/// lost. A command that did not come through WIN has no posting to keep its answer in.
+bool keepForRoom(Posting& posting, bool remote, const win_message& message)
+{
+    if (remote || !posting.requester || p2vXchNumMsgs(requesterOf(posting)) < kClientExchangeDepth)
+        return false;
+    posting.state = Posting::State::answered;
+    posting.answer = message;
+    freeEntries(posting.sent);
+    return true;
+}
+
+win_result sendAnswer(Posting& posting, bool remote, win_code answer, void* data, std::uint16_t answeringDca)
+{
+    const Xid requester = requesterOf(posting);
     const win_message message{.code = answer, .data = data, .node = answeringDca};
     p2vStatus status = p2vStatus::failed;
+    if (!posting.abandoned && keepForRoom(posting, remote, message))
+        return kOk;
     if (!posting.abandoned)
         status = remote ? q_send(requester, toMessage(message)) : send_x(requester, toMessage(message));
     if (status == p2vStatus::ok)
@@ -64,7 +84,8 @@ win_result endPosting(Node node, Posting& posting, win_code answer, void* data, 
     relinkEntries(posting.command.code, posting.sent);
     const win_result result = isConfigRequest(answer) ? signalAnswer(posting.command, remote, answer)
                                                       : sendAnswer(posting, remote, answer, data, answeringDca);
-    forget(posting);
+    if (posting.state != Posting::State::answered)
+        forget(posting);
     return result;
 }
 
@@ -166,15 +187,9 @@ Posting* pendingPosting(const win_handle& owner)
 
 Posting* oldestPosting(Xid owner)
 {
-    return findPosting([=](const Posting& posting) { return posting.owner == owner; });
-}
-
-bool hasRoomForAnswer(Node node, const Posting& posting)
-{
-    const bool message = !isConfigRequest(posting.command.code) && !posting.abandoned;
-    if (!message || posting.command.node != node.local.node)
-        return true;
-    return p2vXchNumMsgs(Xid{posting.command.replyAddress.value()}) < kClientExchangeDepth;
+    return findPosting([=](const Posting& posting) {
+        return posting.owner == owner && posting.state != Posting::State::answered;
+    });
 }
 
 win_result answerPosting(Node node, Posting& posting, win_code answer, void* data)
@@ -207,10 +222,27 @@ void abandonPostings(const win_context& requester)
 {
     const PreemptionOff undisturbed;
     for (Posting& posting : Linked(postings)) {
-        if (posting.requester == &requester) {
-            posting.requester = nullptr;
-            posting.abandoned = true;
+        if (posting.requester != &requester)
+            continue;
+        if (posting.state == Posting::State::answered) {
+            discardAnswer(posting.requester, posting.answer);
+            forget(posting);
+            continue;
         }
+        posting.requester = nullptr;
+        posting.abandoned = true;
+    }
+}
+
+void deliverWaitingAnswers(Xid requester)
+{
+    const PreemptionOff undisturbed;
+    for (Posting& posting : Linked(postings)) {
+        if (posting.state != Posting::State::answered || requesterOf(posting) != requester)
+            continue;
+        if (send_x_timeout(requester, toMessage(posting.answer), os::kNoWait) != p2vStatus::ok)
+            return;
+        forget(posting);
     }
 }
 

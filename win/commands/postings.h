@@ -10,7 +10,8 @@
 namespace korva::win {
 
 struct Posting {
-    enum class State { queued, pending, held };
+    /// An answered command stays until its answer is in the requester's exchange, which was full at the answer.
+    enum class State { queued, pending, held, answered };
 
     win_message command;
     unsigned dca;
@@ -21,6 +22,7 @@ struct Posting {
     const win_held_command* heldAs;
     Ptr32<Posting> next;
     SentEntries sent; ///< What the answer frees and reports, whatever the owner writes into the command's data.
+    win_message answer; ///< Once answered.
 
     /// The entries to free and report by.
     [[nodiscard]] void* entries() const { return entriesOf(sent, command.data); }
@@ -56,8 +58,6 @@ void notePostingResumed(const win_held_command* heldAs);
 Posting* pendingPosting(const win_handle& owner);
 Posting* oldestPosting(Xid owner);
 
-/// False while the requester's exchange, on this node, has no room for one more answer.
-[[nodiscard]] bool hasRoomForAnswer(Node node, const Posting& posting);
 /// Ends a posting with its owner's answer: a message, or for a configuration request an event.
 win_result answerPosting(Node node, Posting& posting, win_code answer, void* data);
 /// Ends a posting with WIN's own NACK, as for a point that nobody owns.
@@ -66,8 +66,11 @@ win_result refusePosting(Node node, Posting& posting);
 void dropPosting(Posting& posting);
 /// Frees the records under which an owner put its commands aside, for an owner whose handle is gone with it.
 void freeHeldRecords(Xid owner);
-/// The answers to this requester are to be dropped from now on.
+/// The answers to this requester are to be dropped from now on, those that wait for room included.
 void abandonPostings(const win_context& requester);
+/// Puts answers that waited for room into the requester's exchange, as far as there is room now. For the requester's
+/// own task, once it has taken a message out.
+void deliverWaitingAnswers(Xid requester);
 
 // The events that answer a configuration request.
 constexpr std::uint32_t kConfigAckEvent = 0x100;
