@@ -170,6 +170,35 @@ TEST(WinLockGroups, StayWholeWhateverAnOwnerWritesIntoTheEntriesThatItAnswers)
     EXPECT_EQ(next.status, 0);
 }
 
+/// A command that another module puts straight into an owner's exchange took no group, so its answer frees none.
+TEST(WinLockGroups, StayWholeWhenAnOwnerAnswersACommandThatDidNotComeThroughWin)
+{
+    startWin(withGroups());
+    WinClient owner(Kind::dca, 0), client, intruder;
+    claim(client, 1, kMe);
+    win_do_request breaker = pulse(0, 10'000);
+    EXPECT_EQ(groupOutput(client, breaker), 0);
+    owner.acknowledge();
+    answersTo(client);
+
+    Xid ownerExchange{}, intruderExchange{};
+    owner.run([&](win_handle& handle) { ownerExchange = handle.context->exchange; });
+    intruder.run([&](win_handle& handle) { intruderExchange = handle.context->exchange; });
+    for (const win_code code : {win::kGroupOutput, win::code(Command::timeOutput, Type::digitalOutput)}) {
+        win_do_request forged = pulse(0);
+        win_time_output made{.point = 0};
+        void* data = code == win::kGroupOutput ? static_cast<void*>(&forged) : &made;
+        const win_message command{.code = code, .replyAddress = number(intruderExchange), .data = data};
+        ASSERT_EQ(send_x(ownerExchange, toMessage(command)), p2vStatus::ok);
+        const Received read = owner.read();
+        EXPECT_EQ(owner.write(win::nack(read.code), read.data), 0);
+        EXPECT_EQ(intruder.read().code, win::nack(code)) << "its sender has the answer";
+        pause_p(5);
+        win_do_request disconnector = pulse(1);
+        EXPECT_EQ(groupOutput(client, disconnector), 2) << "the breaker's control time was cut short by " << number(code);
+    }
+}
+
 TEST(WinLockGroups, GuardTimeOutputsToo)
 {
     WinSetup setup = withGroups();
