@@ -271,6 +271,21 @@ TEST(WinClose, AnAnswerToAClosedRequesterReachesNobodyElse)
     EXPECT_EQ(heapInUse(), before);
 }
 
+TEST(WinClose, ARequesterMayFreeWhatItSentOnceItHasClosed)
+{
+    startWin(twoOwners());
+    WinClient owner(Kind::dca), client;
+    auto* entries = static_cast<win_do_request*>(korva::malloc(2 * sizeof(win_do_request)));
+    entries[0] = pulse(1);
+    entries[1] = pulse(2);
+    entries[0].next = &entries[1];
+    client.write(kOperate, win_output_command{.list = entries});
+    EXPECT_EQ(client.close(), 0);
+    korva::free(entries);
+    const Received command = owner.read();
+    EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0x0301);
+}
+
 /// Closes an owner's handle and opens it again, so that the heap is as it was.
 void closeAndReopen(WinClient& owner, unsigned dca = 0)
 {

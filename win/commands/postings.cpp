@@ -81,7 +81,9 @@ win_result endPosting(Node node, Posting& posting, win_code answer, void* data, 
 {
     const PreemptionOff undisturbed;
     const bool remote = posting.command.node != node.local.node;
-    relinkEntries(posting.command.code, posting.sent);
+    // A requester that has closed gets nothing back, and may have freed what it sent.
+    if (!posting.abandoned)
+        relinkEntries(posting.command.code, posting.sent);
     const win_result result = isConfigRequest(answer) ? signalAnswer(posting.command, remote, answer)
                                                       : sendAnswer(posting, remote, answer, data, answeringDca);
     if (posting.state != Posting::State::answered)
