@@ -221,6 +221,12 @@ TEST(WinAnswer, ToARequesterThatReadsNothingWaitsForRoomWithoutHoldingUpTheOwner
         EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0);
     }
     EXPECT_EQ(client.takeHeard().size(), 2U) << "the answers are carried out at once";
+    // It could take no answer, so it can post no command: what WIN keeps for it stays bounded.
+    win_do_request third = pulse(1);
+    win_output_command refused{.list = &third};
+    EXPECT_EQ(client.write(kOperate, refused), 0x0305);
+    EXPECT_EQ(refused.list.get(), &third);
+    EXPECT_EQ(owner.read().result, 0x0680) << "a command reached the owner";
     win_do_request another = pulse(1);
     other.write(kOperate, win_output_command{.list = &another});
     owner.acknowledge();

@@ -93,6 +93,11 @@ win_result endPosting(Node node, Posting& posting, win_code answer, void* data, 
 
 } // namespace
 
+bool hasNoRoomForAnswers(const win_handle& requester)
+{
+    return p2vXchNumMsgs(requester.context->exchange) >= kClientExchangeDepth;
+}
+
 std::optional<Route> routeTo(Node node, unsigned dca)
 {
     const PreemptionOff undisturbed;
@@ -117,7 +122,7 @@ p2vStatus post(const win_handle& requester, const Route& route, win_code code, v
 
     // Neither may the owner close before the command is sent, nor read it before it is on the list.
     const PreemptionOff undisturbed;
-    if (p2vXchNumMsgs(route.exchange) >= kClientExchangeDepth)
+    if (p2vXchNumMsgs(route.exchange) >= kClientExchangeDepth || (!isConfigRequest(code) && hasNoRoomForAnswers(requester)))
         return p2vStatus::exchangeFull;
     const win_dca_slot& slot = global.slot(route.dca);
     if (slot.exchange != route.exchange || route.remote != (slot.node != local.node))

@@ -41,6 +41,9 @@ struct Route {
 /// Nothing while the owner has no handle open.
 std::optional<Route> routeTo(Node node, unsigned dca);
 
+/// True while the requester's own exchange is full. It can take no answer then, and its commands are refused with
+/// `p2vStatus::exchangeFull`: WIN would have to keep their answers until it reads.
+[[nodiscard]] bool hasNoRoomForAnswers(const win_handle& requester);
 /// Posts the data as it is. Never waits: a full exchange refuses.
 [[nodiscard]] p2vStatus post(const win_handle& requester, const Route& route, win_code code, void* data,
                              std::uint32_t replyAddress);
