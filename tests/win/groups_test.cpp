@@ -195,7 +195,8 @@ TEST(WinLockGroups, StayWholeWhenAnOwnerAnswersACommandThatDidNotComeThroughWin)
         EXPECT_EQ(intruder.read().code, win::nack(code)) << "its sender has the answer";
         pause_p(5);
         win_do_request disconnector = pulse(1);
-        EXPECT_EQ(groupOutput(client, disconnector), 2) << "the breaker's control time was cut short by " << number(code);
+        EXPECT_EQ(groupOutput(client, disconnector), 2)
+            << "the breaker's control time was cut short by " << number(code);
     }
 }
 

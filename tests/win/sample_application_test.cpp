@@ -73,7 +73,8 @@ TEST_F(SampleApplication, AnswersEveryRequesterWhileOneOfThemReadsNothing)
     win_ao_request last{.value = 10500, .point = 0}, unanswerable{.value = 10600, .point = 0},
         heard{.value = 11000, .point = 0};
     EXPECT_EQ(deaf.write(0x65_code, win_output_command{.list = &last}), 0);
-    EXPECT_EQ(deaf.write(0x65_code, win_output_command{.list = &unanswerable}), 0x0305) << "with no room for its answer";
+    EXPECT_EQ(deaf.write(0x65_code, win_output_command{.list = &unanswerable}), 0x0305)
+        << "with no room for its answer";
     EXPECT_EQ(other.write(0x65_code, win_output_command{.list = &heard}), 0);
     EXPECT_EQ(other.read(2000).code, 0x1565_code) << "the sample stopped serving";
     EXPECT_EQ(analogInputs()[0].value, 11000);

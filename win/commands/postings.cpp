@@ -122,7 +122,8 @@ p2vStatus post(const win_handle& requester, const Route& route, win_code code, v
 
     // Neither may the owner close before the command is sent, nor read it before it is on the list.
     const PreemptionOff undisturbed;
-    if (p2vXchNumMsgs(route.exchange) >= kClientExchangeDepth || (!isConfigRequest(code) && hasNoRoomForAnswers(requester)))
+    if (p2vXchNumMsgs(route.exchange) >= kClientExchangeDepth ||
+        (!isConfigRequest(code) && hasNoRoomForAnswers(requester)))
         return p2vStatus::exchangeFull;
     const win_dca_slot& slot = global.slot(route.dca);
     if (slot.exchange != route.exchange || route.remote != (slot.node != local.node))
@@ -194,9 +195,8 @@ Posting* pendingPosting(const win_handle& owner)
 
 Posting* oldestPosting(Xid owner)
 {
-    return findPosting([=](const Posting& posting) {
-        return posting.owner == owner && posting.state != Posting::State::answered;
-    });
+    return findPosting(
+        [=](const Posting& posting) { return posting.owner == owner && posting.state != Posting::State::answered; });
 }
 
 win_result answerPosting(Node node, Posting& posting, win_code answer, void* data)

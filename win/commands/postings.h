@@ -21,7 +21,7 @@ struct Posting {
     State state;
     const win_held_command* heldAs;
     Ptr32<Posting> next;
-    SentEntries sent; ///< What the answer frees and reports, whatever the owner writes into the command's data.
+    SentEntries sent;   ///< What the answer frees and reports, whatever the owner writes into the command's data.
     win_message answer; ///< Once answered.
 
     /// The entries to free and report by.
