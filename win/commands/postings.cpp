@@ -43,17 +43,13 @@ win_result signalAnswer(const win_message& command, bool remote, win_code answer
     return status == p2vStatus::ok ? kOk : failure(kSignalFailed, status);
 }
 
-Xid requesterOf(const Posting& posting)
-{
-    return Xid{posting.command.replyAddress.value()};
-}
-
 /// Whether the answer is kept, to go into the requester's exchange once the requester has made room by reading.
 /// Neither the owner nor the other requesters wait for a requester that does not read, and none of its answers is
-/// lost. A command that did not come through WIN has no posting to keep its answer in.
-bool keepForRoom(Posting& posting, bool remote, const win_message& message)
+/// lost. A command that did not come through WIN has no posting to keep its answer in. The requester's context, in
+/// the heap of all partitions, names its exchange also for an owner in another partition.
+bool keepForRoom(Posting& posting, const win_message& message)
 {
-    if (remote || !posting.requester || p2vXchNumMsgs(requesterOf(posting)) < kClientExchangeDepth)
+    if (!posting.requester || p2vXchNumMsgs(posting.requester->exchange) < kClientExchangeDepth)
         return false;
     posting.state = Posting::State::answered;
     posting.answer = message;
@@ -63,10 +59,10 @@ bool keepForRoom(Posting& posting, bool remote, const win_message& message)
 
 win_result sendAnswer(Posting& posting, bool remote, win_code answer, void* data, std::uint16_t answeringDca)
 {
-    const Xid requester = requesterOf(posting);
+    const Xid requester{posting.command.replyAddress.value()};
     const win_message message{.code = answer, .data = data, .node = answeringDca};
     p2vStatus status = p2vStatus::failed;
-    if (!posting.abandoned && keepForRoom(posting, remote, message))
+    if (!posting.abandoned && keepForRoom(posting, message))
         return kOk;
     if (!posting.abandoned)
         status = remote ? q_send(requester, toMessage(message)) : send_x(requester, toMessage(message));
@@ -245,7 +241,7 @@ void deliverWaitingAnswers(Xid requester)
 {
     const PreemptionOff undisturbed;
     for (Posting& posting : Linked(postings)) {
-        if (posting.state != Posting::State::answered || requesterOf(posting) != requester)
+        if (posting.state != Posting::State::answered || posting.requester->exchange != requester)
             continue;
         if (send_x_timeout(requester, toMessage(posting.answer), os::kNoWait) != p2vStatus::ok)
             return;
