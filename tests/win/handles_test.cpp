@@ -397,6 +397,44 @@ TEST(WinClose, AnOwnerThatEndsWithoutClosingIsClosedForIt)
     }
 }
 
+/// A requester that ends without closing is closed as by `win_close`: nothing is written back into what it left,
+/// and answers kept for it go with it.
+TEST(WinClose, ARequesterThatEndsWithoutClosingIsClosedForIt)
+{
+    startWin(twoOwners());
+    WinClient owner(Kind::dca);
+    const std::uint32_t before = heapInUse();
+    for (const bool answeredFirst : {false, true}) {
+        bool written = false, toReturn = false;
+        startProcess("RQST", 100, [&] {
+            win_handle handle{};
+            win_do_request entries[2] = {pulse(1), pulse(2)};
+            entries[0].next = &entries[1];
+            win_output_command command{.list = entries};
+            ASSERT_EQ(win_open(&handle, Kind::other), 0);
+            written = win_write(&handle, kOperate, &command) == 0;
+            const win_message unread{.code = win::code(Event::dataChange, Type::digitalInput)};
+            while (send_x_timeout(handle.context->exchange, toMessage(unread), os::kNoWait) == p2vStatus::ok) {
+            }
+            while (!toReturn)
+                pause_p(1);
+        });
+        while (!written)
+            pause_p(1);
+        const Received command = owner.read();
+        if (answeredFirst) {
+            EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0) << "kept for the requester";
+        }
+        toReturn = true;
+        while (os::taskNameToId("RQST") != os::TaskId::none)
+            pause_p(1);
+        if (!answeredFirst) {
+            EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0x0301);
+        }
+        EXPECT_EQ(heapInUse(), before) << "answered first: " << answeredFirst;
+    }
+}
+
 TEST(WinClose, TheCommandInProgressIsRefusedWhateverItsKind)
 {
     WinSetup setup = twoOwners();

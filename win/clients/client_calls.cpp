@@ -1,4 +1,5 @@
 // What a client does with an open handle.
+#include "win/clients/handles.h"
 #include "win/commands/dpa_memory.h"
 #include "win/commands/postings.h"
 #include "win/dispatch.h"
@@ -124,6 +125,7 @@ int win_set_userinfo(win_handle* handle, const win_userinfo* user)
     if (!handle->userinfo)
         return -1;
     *handle->userinfo = *user;
+    rememberUserinfo(*handle);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Opening and closing.
 #include "foundation/executive/directory.h"
 #include "win/clients/barrier.h"
+#include "win/clients/handles.h"
 #include "win/commands/answers.h"
 #include "win/commands/dpa_memory.h"
 #include "win/commands/postings.h"
@@ -98,14 +99,16 @@ win_result detach(win_handle& handle)
     return kOk;
 }
 
-/// An owner's handle as WIN knows it. The owner's own copy may go with its task, or hold anything once the task has
-/// ended, so an owner that ends without closing is closed from this.
+/// A handle as WIN knows it. The opener's own copy may go with its task, or hold anything once the task has ended, so
+/// a handle whose task ends without closing it is closed from this: an owner's, and a requester's, which may have
+/// left what it sent on its stack.
 struct OpenOwner {
-    os::TaskId task;
+    os::TaskId task; ///< None once a close waits for answers from other partitions: whoever closes may then be another.
     Ptr32<win_context> context;
     Xid replyAddress;
     std::uint16_t dca;
     Ptr32<OpenOwner> next;
+    Ptr32<win_userinfo> userinfo;
 };
 
 /// Used with preemption off.
@@ -139,11 +142,19 @@ Ptr32<OpenOwner>& linkTo(const win_handle& handle)
     return findLink(openOwners, [&](const OpenOwner& owner) { return isKnown(owner, handle); });
 }
 
-/// False for an owner's handle that WIN has closed already, because its task ended.
+/// False for a handle that WIN has closed already, because its task ended.
 bool isStillOpen(const win_handle& handle)
 {
     const PreemptionOff undisturbed;
-    return handle.dca == kNoDca || linkTo(handle) != nullptr;
+    return linkTo(handle) != nullptr;
+}
+
+/// The task that opened the handle no longer closes it alone: it may hand the handle on to another.
+void waitForAnyCloser(const win_handle& handle)
+{
+    const PreemptionOff undisturbed;
+    if (OpenOwner* open = linkTo(handle))
+        open->task = os::TaskId::none;
 }
 
 void forgetOwner(const win_handle& handle)
@@ -160,19 +171,30 @@ void release(win_handle& handle)
     handle = {.reserved = handle.reserved};
 }
 
-/// What `win_close` does, for an owner whose task ends without it: every command that it took is answered, and its
-/// points are free for a successor.
+/// What `win_close` does, for a handle whose task ends without it: every command that an owner took is answered, and
+/// its points are free for a successor; the answers to a requester are dropped, and nothing is written back into what
+/// it sent.
 void closeForEndedTask(os::TaskId task)
 {
     for (;;) {
         HeapPtr<OpenOwner> owner;
         {
             const PreemptionOff undisturbed;
-            owner.reset(unlinkAt(findLink(openOwners, [task](const OpenOwner& open) { return open.task == task; })));
+            Ptr32<OpenOwner>& link = findLink(openOwners, [task](const OpenOwner& open) { return open.task == task; });
+            // A requester's answers from other partitions are read back only by whoever goes on to close it.
+            if (link && link->dca == kNoDca && link->context->copies) {
+                abandonPostings(*link->context, Abandon::ownData);
+                link->task = os::TaskId::none;
+                continue;
+            }
+            owner.reset(unlinkAt(link));
         }
         if (!owner)
             return;
-        win_handle handle{.replyAddress = owner->replyAddress, .dca = owner->dca, .context = owner->context};
+        win_handle handle{.replyAddress = owner->replyAddress,
+                          .dca = owner->dca,
+                          .context = owner->context,
+                          .userinfo = owner->userinfo};
         freeHeldRecords(handle.context->exchange);
         // Answers that are still to come from other partitions need the context; it stays theirs.
         const bool answersToCome = handle.context->copies != nullptr;
@@ -188,17 +210,24 @@ win_result join(win_handle& handle, Kind kind, unsigned dca)
     const Node node = nodeOf(handle);
     if (const win_result result = passFirstOpen(node); result != kOk)
         return result;
-    if (kind == Kind::dpa)
-        return awaitDefinitions(node);
-    if (kind != Kind::dca)
-        return kOk;
-    takeSlot(handle, dca);
+    if (kind == Kind::dca)
+        takeSlot(handle, dca);
     if (!rememberOwner(handle))
         return kNoMemory;
-    return awaitDpas(node, dca);
+    if (kind == Kind::dpa)
+        return awaitDefinitions(node);
+    return kind == Kind::dca ? awaitDpas(node, dca) : kOk;
 }
 
 } // namespace
+
+void rememberUserinfo(const win_handle& handle)
+{
+    const PreemptionOff undisturbed;
+    if (OpenOwner* open = linkTo(handle))
+        open->userinfo = handle.userinfo;
+}
+
 } // namespace win
 
 win_result win_open(win_handle* handle, win::Kind kind, unsigned dca)
@@ -236,8 +265,10 @@ win_result win_close(win_handle* handle)
         return kBadArguments;
     if (!isStillOpen(*handle))
         return kBadArguments;
-    if (handle->context->copies)
+    if (handle->context->copies) {
+        waitForAnyCloser(*handle);
         return kPending;
+    }
     if (const win_result result = detach(*handle); result != kOk)
         return result;
     forgetOwner(*handle);

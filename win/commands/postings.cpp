@@ -221,11 +221,21 @@ void freeHeldRecords(Xid owner)
     }
 }
 
-void abandonPostings(const win_context& requester)
+/// A command that is with another partition carries WIN's copy of what its requester sent.
+bool carriesACopy(const win_context& requester, const Posting& posting)
+{
+    for (const win_dpa_memory_node& node : Linked(requester.copies.get())) {
+        if (node.copy == posting.command.data)
+            return true;
+    }
+    return false;
+}
+
+void abandonPostings(const win_context& requester, Abandon which)
 {
     const PreemptionOff undisturbed;
     for (Posting& posting : Linked(postings)) {
-        if (posting.requester != &requester)
+        if (posting.requester != &requester || (which == Abandon::ownData && carriesACopy(requester, posting)))
             continue;
         if (posting.state == Posting::State::answered) {
             discardAnswer(posting.requester, posting.answer);

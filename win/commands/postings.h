@@ -69,8 +69,11 @@ win_result refusePosting(Node node, Posting& posting);
 void dropPosting(Posting& posting);
 /// Frees the records under which an owner put its commands aside, for an owner whose handle is gone with it.
 void freeHeldRecords(Xid owner);
+/// Which answers `abandonPostings` drops: all, or those that would write back into what the requester itself sent,
+/// and not those to commands that carry a copy of it to another partition.
+enum class Abandon { all, ownData };
 /// The answers to this requester are to be dropped from now on, those that wait for room included.
-void abandonPostings(const win_context& requester);
+void abandonPostings(const win_context& requester, Abandon which = Abandon::all);
 /// Puts answers that waited for room into the requester's exchange, as far as there is room now. For the requester's
 /// own task, once it has taken a message out.
 void deliverWaitingAnswers(Xid requester);
