@@ -2,8 +2,12 @@
 
 import re
 
+import pytest
+
 from board import BUILD
-from menus_terminal import SAMPLE_APPLICATION, configure
+from menus_terminal import ESCAPE, SAMPLE_APPLICATION, configure, ssh_menus
+from screens import PASSWORD, Engineer, go_to
+from test_point_screens import FORCE, ON, UPDATE
 
 ROGUE = BUILD / "tests" / "test_rogue.out"
 
@@ -27,3 +31,26 @@ def test_an_owner_keeps_no_answer_and_no_group_whatever_it_writes_and_however_it
         # Returned from its process without closing: WIN refuses for it, and for its points afterwards.
         "ended owner": "answers 1 (0x1662), group output after 0, answers 1 (0x16f2)",
     }
+
+
+def blocks_in_use(console):
+    return int(re.search(r"alloc +\d+ +(\d+)", console.command("qr /v").output).group(1))
+
+
+@pytest.mark.xfail(strict=True, reason="the answer to a closed window is dropped, and the control's entry with it")
+def test_a_session_that_ends_before_a_slow_owner_answers_leaves_nothing_behind(ssh):
+    configure(ssh.board, OWNERS, GROUPS, ("record port=36", 'record port=2 task="VLX3"\nrecord port=36'))
+    ssh.power_on("--module", SAMPLE_APPLICATION, "--module", ROGUE)
+    ssh.console.expect("rogue: done")
+    used = []
+    for _ in range(3):
+        terminal = Engineer(ssh_menus(ssh).terminal)
+        # The rogue answers point 11 three seconds after it reads it.
+        terminal.open("outputs").press(go_to(11) + FORCE + PASSWORD, "Digital Output Force Display")
+        terminal.type(UPDATE + ON).press(ESCAPE, "waiting for 1 control ack(s)")
+        terminal.terminal.stream.close(force=True)
+        ssh.console.expect("rogue: late answer")
+        while "aWAa" in ssh.console.command("qp").output:
+            pass
+        used.append(blocks_in_use(ssh.console))
+    assert used[1] == used[2], used

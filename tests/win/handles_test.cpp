@@ -435,6 +435,36 @@ TEST(WinClose, ARequesterThatEndsWithoutClosingIsClosedForIt)
     }
 }
 
+TEST(WinClose, ARequesterDeletedWhileItWaitsToReadIsClosedForIt)
+{
+    startWin(twoOwners());
+    WinClient owner(Kind::dca);
+    const std::uint32_t before = heapInUse();
+    bool written = false;
+    const Pid requester = startProcess("RQSD", 100, [&] {
+        win_handle handle{};
+        win_do_request entry = pulse(1);
+        win_output_command command{.list = &entry};
+        ASSERT_EQ(win_open(&handle, Kind::other), 0);
+        written = win_write(&handle, kOperate, &command) == 0;
+        win_code code{};
+        void* data = nullptr;
+        std::ignore = win_read(&handle, win::kForever, &code, &data);
+    });
+    while (!written)
+        pause_p(1);
+    pause_p(5);
+    delete_p(requester);
+    const Received command = owner.read();
+    EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0x0301);
+    EXPECT_EQ(heapInUse(), before);
+    WinClient next;
+    win_do_request entry = pulse(2);
+    next.write(kOperate, win_output_command{.list = &entry});
+    owner.acknowledge();
+    EXPECT_EQ(next.read(1).result, 0);
+}
+
 TEST(WinClose, TheCommandInProgressIsRefusedWhateverItsKind)
 {
     WinSetup setup = twoOwners();

@@ -22,6 +22,8 @@ constexpr std::uint32_t kFeeder = 4;
 constexpr std::uint32_t kLooped = 5;
 constexpr std::uint32_t kEnding = 7;
 constexpr std::uint32_t kUngrouped = 9;
+constexpr std::uint32_t kLate = 10;
+constexpr int kLateTicks = 3000;
 
 constexpr int kAnswerTicks = 2000;
 constexpr int kLongestList = 10;
@@ -40,7 +42,11 @@ bool answer(win_handle& handle, win_code code, void* data)
     auto& entry = *static_cast<win_do_request*>(data);
     if (entry.point == kEnding)
         return false;
-    if (entry.point == kLooped) {
+    if (entry.point == kLate) {
+        // Slow, but well behaved.
+        pause_p(kLateTicks);
+        std::printf("rogue: late answer %#x\n", static_cast<unsigned>(win_write(&handle, win::nack(code), data)));
+    } else if (entry.point == kLooped) {
         entry.next = &entry;
         win_write(&handle, win::ack(code), data);
     } else if (win::commandOf(code) == win::Command::groupOutput) {
@@ -158,7 +164,7 @@ void endedOwner(win_handle& handle)
                 number(atEnd.last), static_cast<unsigned>(grouped), afterEnd.count, number(afterEnd.last));
 }
 
-void request(const StartArguments&)
+void request(const StartArguments& arguments)
 {
     win_handle handle{};
     if (win_open(&handle, win::Kind::other) != win::kOk)
@@ -173,7 +179,10 @@ void request(const StartArguments&)
     rewrittenPoint(handle);
     loopedLink(handle);
     endedOwner(handle);
+    win_close(&handle);
     std::printf("rogue: done\n");
+    // A successor for the points of the owner that ended, for the menus.
+    own(arguments);
 }
 
 const proc_desc kOwner{.name = "ROGO", .priority = 140, .supervisorStack = 0x400, .userStack = 0x1000, .entry = own};
