@@ -162,18 +162,19 @@ def test_an_unanswered_control_holds_the_editor_but_not_the_next_session(ssh):
         terminal.press(key, "waiting for 2 control ack(s)").press(" ", "SYSTEM POINT NUMBER")
     terminal.terminal.stream.close(force=True)
 
-    while "aWAa" in ssh.console.command("dp").output:
+    while "aWAa" in ssh.console.command("qp").output:
         pass
     again = Engineer(ssh_menus(ssh).terminal)
     again.open("outputs").press(DETAIL, "Detail Display").back("Digital Output Display").log_out()
 
 
 @pytest.mark.parametrize("remote", [False, True], ids=["serial", "ssh"])
-def test_an_owner_that_ends_mid_command_is_answered_for_by_win(ssh, remote):
+@pytest.mark.parametrize("keys", [ON, TRIP], ids=["closing", "returning without a close"])
+def test_an_owner_that_ends_mid_command_is_answered_for_by_win(ssh, remote, keys):
     power_on(ssh, ("record port=37", "# "), yard_outputs=3)
     terminal = Engineer(ssh_menus(ssh).terminal) if remote else engineer(ssh)
     refused = "WIN Write Request FAILED, point # 7 status = No Error Code Returned"
-    operate(terminal, 7, ON).sees(refused)
+    operate(terminal, 7, keys).sees(refused)
     terminal.back("Digital Output Display")
     # Nobody owns the point now, and the answer is the same.
     operate(terminal, 7, ON).sees("STATE: ON").sees(refused)

@@ -117,6 +117,89 @@ TEST(WinLockGroups, StayBusyForTheControlTimeAfterTheAnswer)
     EXPECT_THAT(answersTo(you), ElementsAre(Answer{0x1562_code, {1}}, Answer{0x16F2_code, {0}}));
 }
 
+/// An owner may write anything into the entries that it answers; the groups go by what the command asked for.
+TEST(WinLockGroups, StayWholeWhateverAnOwnerWritesIntoTheEntriesThatItAnswers)
+{
+    // The breaker (0) and the disconnector (1) share group 1; a second feeder (4) has group 2. All are the first owner's.
+    WinSetup setup = twoOwners();
+    setup.lockGroups = {{1, 0, 2}, {2, 4, 2}};
+    setup.subGroups = {{1, 6, 2}};
+    setup.options = win::kGroupsFollowOutputs;
+    startWin(setup);
+    WinClient owner(Kind::dca, 0), client;
+    claim(client, 1, kMe);
+    claim(client, 2, kMe);
+    const auto answerAs = [&](std::uint32_t point, bool acknowledged, bool looped = false) {
+        const Received command = owner.read();
+        auto& entry = *static_cast<win_do_request*>(command.data);
+        entry.point = point;
+        entry.onTime = 0;
+        if (looped)
+            entry.next = &entry;
+        EXPECT_EQ(owner.write(acknowledged ? win::ack(command.code) : win::nack(command.code), command.data), 0);
+    };
+
+    win_do_request breaker = pulse(0, 10'000);
+    EXPECT_EQ(groupOutput(client, breaker), 0);
+    owner.acknowledge();
+    answersTo(client);
+    for (const bool acknowledged : {false, true}) {
+        win_do_request feeder = pulse(4, 300);
+        EXPECT_EQ(groupOutput(client, feeder), 0);
+        answerAs(0, acknowledged);
+        EXPECT_THAT(answersTo(client), ElementsAre(Answer{acknowledged ? 0x15F2_code : 0x16F2_code, {0}}))
+            << "acknowledged " << acknowledged;
+        pause_p(acknowledged ? 300 : 1);
+        win_do_request disconnector = pulse(1), again = pulse(4);
+        EXPECT_EQ(groupOutput(client, disconnector), 2) << "the breaker's control time was cut short";
+        EXPECT_EQ(groupOutput(client, again), 0) << "the feeder's group stayed busy";
+        answerAs(9, true);
+        answersTo(client);
+        pause_p(300);
+    }
+
+    // A sub-group that an output entered is free again at its answer, also when the owner moved the entry and looped
+    // the list; the requester has its list back as it sent it.
+    control(client, kFirstControlPoint, win::kControlOn);
+    win_do_request entered = pulse(6);
+    client.write(0x62_code, win_output_command{.list = &entered});
+    answerAs(2, false, true);
+    EXPECT_THAT(answersTo(client), ElementsAre(Answer{0x1662_code, {2}}));
+    win_do_request next = pulse(7);
+    client.write(0x62_code, win_output_command{.list = &next});
+    EXPECT_EQ(next.status, 0);
+}
+
+/// A command that another module puts straight into an owner's exchange took no group, so its answer frees none.
+TEST(WinLockGroups, StayWholeWhenAnOwnerAnswersACommandThatDidNotComeThroughWin)
+{
+    startWin(withGroups());
+    WinClient owner(Kind::dca, 0), client, intruder;
+    claim(client, 1, kMe);
+    win_do_request breaker = pulse(0, 10'000);
+    EXPECT_EQ(groupOutput(client, breaker), 0);
+    owner.acknowledge();
+    answersTo(client);
+
+    Xid ownerExchange{}, intruderExchange{};
+    owner.run([&](win_handle& handle) { ownerExchange = handle.context->exchange; });
+    intruder.run([&](win_handle& handle) { intruderExchange = handle.context->exchange; });
+    for (const win_code code : {win::kGroupOutput, win::code(Command::timeOutput, Type::digitalOutput)}) {
+        win_do_request forged = pulse(0);
+        win_time_output made{.point = 0};
+        void* data = code == win::kGroupOutput ? static_cast<void*>(&forged) : &made;
+        const win_message command{.code = code, .replyAddress = number(intruderExchange), .data = data};
+        ASSERT_EQ(send_x(ownerExchange, toMessage(command)), p2vStatus::ok);
+        const Received read = owner.read();
+        EXPECT_EQ(owner.write(win::nack(read.code), read.data), 0);
+        EXPECT_EQ(intruder.read().code, win::nack(code)) << "its sender has the answer";
+        pause_p(5);
+        win_do_request disconnector = pulse(1);
+        EXPECT_EQ(groupOutput(client, disconnector), 2)
+            << "the breaker's control time was cut short by " << number(code);
+    }
+}
+
 TEST(WinLockGroups, GuardTimeOutputsToo)
 {
     WinSetup setup = withGroups();
@@ -148,6 +231,37 @@ TEST(WinLockGroups, GuardTimeOutputsToo)
     direct.point = 22;
     EXPECT_EQ(request(kMe), 3);
     EXPECT_THAT(answersTo(client), IsEmpty());
+}
+
+TEST(WinLockGroups, AndTheTimeOutputsThatWinMakesOfThemGoByWhatWasSentWhateverTheOwnerRewrites)
+{
+    WinSetup setup = withGroups();
+    setup.timings = {{1, 1}};
+    startWin(setup);
+    WinClient owner(Kind::dca, 0), client;
+    claim(client, 1, kMe);
+    win_do_request stray{};
+    for (const bool acknowledged : {true, false}) {
+        win_do_request grouped = pulse(2, 50);
+        EXPECT_EQ(groupOutput(client, grouped), 0);
+        const Received command = owner.read();
+        auto& made = *static_cast<win_time_output*>(command.data);
+        made.point = 9;
+        made.onTime = 0;
+        made.origin = &stray;
+        EXPECT_EQ(owner.write(acknowledged ? win::ack(command.code) : win::nack(command.code), command.data), 0);
+        const Received answer = client.read(1);
+        EXPECT_EQ(answer.data, &grouped);
+        EXPECT_EQ(answer.code, acknowledged ? 0x15F2_code : 0x16F2_code);
+        // The control time is the one asked for: 50 ms after an acknowledgement, 1 ms after a refusal.
+        pause_p(acknowledged ? 40 : 2);
+        win_do_request next = pulse(1);
+        EXPECT_EQ(groupOutput(client, next), acknowledged ? 2 : 0) << "acknowledged " << acknowledged;
+        if (!acknowledged)
+            owner.acknowledge();
+        pause_p(51);
+        answersTo(client);
+    }
 }
 
 TEST(WinGroups, AreFreeAgainWhenWinItselfRefuses)

@@ -3,6 +3,8 @@
 #include "tests/support/process.h"
 #include "tests/win/points.h"
 
+#include <optional>
+
 namespace korva::test {
 namespace {
 
@@ -198,6 +200,62 @@ TEST(WinAnswer, CarriesTheCommandsOwnDataWhateverTheOwnerHandsBack)
     EXPECT_EQ(heapInUse(), before);
 }
 
+TEST(WinAnswer, ToARequesterThatReadsNothingWaitsForRoomWithoutHoldingUpTheOwner)
+{
+    startWin(twoOwnersWithLockGroup(1));
+    WinClient owner(Kind::dca), client, other;
+    client.listen(win::code(Event::pointOperation, Type::digitalOutput));
+    win_do_request grouped = pulse(0), second = pulse(1), closing = pulse(1);
+    client.write(win::kGroupOutput, win_group_output_command{.owner = 7, .list = &grouped});
+    client.write(kOperate, win_output_command{.list = &second});
+    constexpr win_code kUnread = win::code(Event::dataChange, Type::digitalInput);
+    const auto fill = [&](win_handle& handle) {
+        while (send_x_timeout(handle.context->exchange, toMessage(win_message{.code = kUnread}), os::kNoWait) ==
+               p2vStatus::ok) {
+        }
+    };
+    client.run(fill);
+
+    for (int answer = 0; answer < 2; ++answer) {
+        const Received command = owner.read();
+        EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0);
+    }
+    EXPECT_EQ(client.takeHeard().size(), 2U) << "the answers are carried out at once";
+    // It could take no answer, so it can post no command: what WIN keeps for it stays bounded.
+    win_do_request third = pulse(1);
+    win_output_command refused{.list = &third};
+    EXPECT_EQ(client.write(kOperate, refused), 0x0305);
+    EXPECT_EQ(refused.list.get(), &third);
+    EXPECT_EQ(owner.read().result, 0x0680) << "a command reached the owner";
+    win_do_request another = pulse(1);
+    other.write(kOperate, win_output_command{.list = &another});
+    owner.acknowledge();
+    EXPECT_THAT(answersTo(other), ElementsAre(Answer{0x1562_code, {1}})) << "the owner was held up";
+    EXPECT_EQ(owner.close(), 0);
+
+    std::vector<win_code> answers;
+    client.run([&](win_handle& handle) {
+        win_code code{};
+        void* data = nullptr;
+        while (win_read(&handle, 1, &code, &data) == win::kOk)
+            if (code != kUnread)
+                answers.push_back(code);
+    });
+    EXPECT_THAT(answers, ElementsAre(0x15F2_code, 0x1562_code)) << "each exactly once, also after the owner's close";
+
+    // An answer that still waits for room when its requester closes goes with the handle.
+    WinClient successor(Kind::dca);
+    const std::uint32_t before = heapInUse();
+    {
+        WinClient leaving(Kind::other);
+        leaving.write(kOperate, win_output_command{.list = &closing});
+        leaving.run(fill);
+        successor.acknowledge();
+        EXPECT_EQ(leaving.close(), 0);
+    }
+    EXPECT_EQ(heapInUse(), before);
+}
+
 TEST(WinClose, AnAnswerToAClosedRequesterReachesNobodyElse)
 {
     WinSetup setup = twoOwners();
@@ -217,6 +275,21 @@ TEST(WinClose, AnAnswerToAClosedRequesterReachesNobodyElse)
     EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0x0301);
     EXPECT_THAT(answersTo(client), IsEmpty());
     EXPECT_EQ(heapInUse(), before);
+}
+
+TEST(WinClose, ARequesterMayFreeWhatItSentOnceItHasClosed)
+{
+    startWin(twoOwners());
+    WinClient owner(Kind::dca), client;
+    auto* entries = static_cast<win_do_request*>(korva::malloc(2 * sizeof(win_do_request)));
+    entries[0] = pulse(1);
+    entries[1] = pulse(2);
+    entries[0].next = &entries[1];
+    client.write(kOperate, win_output_command{.list = entries});
+    EXPECT_EQ(client.close(), 0);
+    korva::free(entries);
+    const Received command = owner.read();
+    EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0x0301);
 }
 
 /// Closes an owner's handle and opens it again, so that the heap is as it was.
@@ -250,6 +323,146 @@ TEST(WinClose, AnOwnerLeavesEachOfItsCommandsWithOneNackFromWin)
     EXPECT_EQ(owner.read().result, 0x0680) << "the successor got a command of its predecessor";
     EXPECT_EQ(client.write(win::kGetGroupOwnership, win_group_ownership{1, 0, 8}), 0) << "the group is still busy";
     EXPECT_EQ(heapInUse(), before);
+}
+
+/// An owner whose task is deleted, or whose entry function returns, without closing, is closed as by `win_close`.
+TEST(WinClose, AnOwnerThatEndsWithoutClosingIsClosedForIt)
+{
+    startWin(twoOwnersWithLockGroup(1));
+    WinClient client, configuring;
+    const std::uint32_t before = heapInUse();
+    const auto takeCommands = [](win_handle& handle) {
+        std::uint32_t word = 0;
+        win_code code{};
+        void* data = nullptr;
+        EXPECT_EQ(win_read(&handle, win::kForever, &code, &data), 0);
+        EXPECT_EQ(win_ack_hold(&handle, win::Hold::hold, &word, &word), 0);
+        EXPECT_EQ(win_read(&handle, win::kForever, &code, &data), 0);
+    };
+    std::optional<WinClient> deleted;
+    bool opened = false, toReturn = false;
+    const struct {
+        std::function<void()> open, end;
+    } endings[] = {
+        {[&] { deleted.emplace(Kind::dca); },
+         [&] {
+             deleted->run(takeCommands);
+             deleted.reset();
+         }},
+        {[&] {
+             opened = toReturn = false;
+             startProcess("RTRN", 100, [&] {
+                 win_handle handle{};
+                 opened = win_open(&handle, Kind::dca, 0) == 0;
+                 takeCommands(handle);
+                 while (!toReturn)
+                     pause_p(1);
+             });
+             while (!opened)
+                 pause_p(1);
+         },
+         [&] {
+             toReturn = true;
+             while (os::taskNameToId("RTRN") != os::TaskId::none)
+                 pause_p(1);
+         }},
+    };
+    for (const auto& ending : endings) {
+        ending.open();
+        win_do_request held = pulse(3), pending = pulse(0), unread = pulse(2);
+        win_result asked = -1;
+        std::uint8_t block = 0;
+        win_config_request request{.point = 1, .length = 1, .block = &block};
+        client.write(kOperate, win_output_command{.list = &held});
+        client.write(win::kGroupOutput, win_group_output_command{.owner = 7, .list = &pending});
+        configuring.start([&](win_handle& handle) { asked = win_write(&handle, win::kGetConfig, &request); });
+        client.write(kOperate, win_output_command{.list = &unread});
+        ending.end();
+
+        EXPECT_THAT(answersTo(client),
+                    ElementsAre(Answer{0x1662_code, {3}}, Answer{0x16F2_code, {0}}, Answer{0x1662_code, {2}}));
+        EXPECT_TRUE(configuring.idle());
+        EXPECT_EQ(asked, 0x1100);
+        EXPECT_EQ(client.write(win::kGetGroupOwnership, win_group_ownership{1, 0, 8}), 0) << "the group is still busy";
+
+        win_do_request late = pulse(1);
+        client.write(kOperate, win_output_command{.list = &late});
+        EXPECT_THAT(answersTo(client), ElementsAre(Answer{0x1662_code, {1}})) << "an output after the end";
+        {
+            WinClient successor(Kind::dca);
+            EXPECT_EQ(successor.read().result, 0x0680) << "the successor got a command of its predecessor";
+            EXPECT_EQ(successor.close(), 0);
+        }
+        EXPECT_EQ(heapInUse(), before);
+    }
+}
+
+/// A requester that ends without closing is closed as by `win_close`: nothing is written back into what it left,
+/// and answers kept for it go with it.
+TEST(WinClose, ARequesterThatEndsWithoutClosingIsClosedForIt)
+{
+    startWin(twoOwners());
+    WinClient owner(Kind::dca);
+    const std::uint32_t before = heapInUse();
+    for (const bool answeredFirst : {false, true}) {
+        bool written = false, toReturn = false;
+        startProcess("RQST", 100, [&] {
+            win_handle handle{};
+            win_do_request entries[2] = {pulse(1), pulse(2)};
+            entries[0].next = &entries[1];
+            win_output_command command{.list = entries};
+            ASSERT_EQ(win_open(&handle, Kind::other), 0);
+            written = win_write(&handle, kOperate, &command) == 0;
+            const win_message unread{.code = win::code(Event::dataChange, Type::digitalInput)};
+            while (send_x_timeout(handle.context->exchange, toMessage(unread), os::kNoWait) == p2vStatus::ok) {
+            }
+            while (!toReturn)
+                pause_p(1);
+        });
+        while (!written)
+            pause_p(1);
+        const Received command = owner.read();
+        if (answeredFirst) {
+            EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0) << "kept for the requester";
+        }
+        toReturn = true;
+        while (os::taskNameToId("RQST") != os::TaskId::none)
+            pause_p(1);
+        if (!answeredFirst) {
+            EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0x0301);
+        }
+        EXPECT_EQ(heapInUse(), before) << "answered first: " << answeredFirst;
+    }
+}
+
+TEST(WinClose, ARequesterDeletedWhileItWaitsToReadIsClosedForIt)
+{
+    startWin(twoOwners());
+    WinClient owner(Kind::dca);
+    const std::uint32_t before = heapInUse();
+    bool written = false;
+    const Pid requester = startProcess("RQSD", 100, [&] {
+        win_handle handle{};
+        win_do_request entry = pulse(1);
+        win_output_command command{.list = &entry};
+        ASSERT_EQ(win_open(&handle, Kind::other), 0);
+        written = win_write(&handle, kOperate, &command) == 0;
+        win_code code{};
+        void* data = nullptr;
+        std::ignore = win_read(&handle, win::kForever, &code, &data);
+    });
+    while (!written)
+        pause_p(1);
+    pause_p(5);
+    delete_p(requester);
+    const Received command = owner.read();
+    EXPECT_EQ(owner.write(win::ack(command.code), command.data), 0x0301);
+    EXPECT_EQ(heapInUse(), before);
+    WinClient next;
+    win_do_request entry = pulse(2);
+    next.write(kOperate, win_output_command{.list = &entry});
+    owner.acknowledge();
+    EXPECT_EQ(next.read(1).result, 0);
 }
 
 TEST(WinClose, TheCommandInProgressIsRefusedWhateverItsKind)

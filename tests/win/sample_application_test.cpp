@@ -57,5 +57,38 @@ TEST_F(SampleApplication, CarriesOutCommandsOrSaysWhyNot)
     EXPECT_EQ(got, 42);
 }
 
+/// One requester that reads nothing must cost neither it nor any other requester an answer.
+TEST_F(SampleApplication, AnswersEveryRequesterWhileOneOfThemReadsNothing)
+{
+    WinClient deaf(Kind::dpa), other(Kind::dpa);
+    constexpr win_code kUnread = win::code(Event::dataChange, Type::digitalInput);
+    deaf.run([&](win_handle& handle) {
+        while (send_x_timeout(handle.context->exchange, toMessage(win_message{.code = kUnread}), os::kNoWait) ==
+               p2vStatus::ok) {
+        }
+        win_code code{};
+        void* data = nullptr;
+        EXPECT_EQ(win_read(&handle, win::kPoll, &code, &data), 0);
+    });
+    win_ao_request last{.value = 10500, .point = 0}, unanswerable{.value = 10600, .point = 0},
+        heard{.value = 11000, .point = 0};
+    EXPECT_EQ(deaf.write(0x65_code, win_output_command{.list = &last}), 0);
+    EXPECT_EQ(deaf.write(0x65_code, win_output_command{.list = &unanswerable}), 0x0305)
+        << "with no room for its answer";
+    EXPECT_EQ(other.write(0x65_code, win_output_command{.list = &heard}), 0);
+    EXPECT_EQ(other.read(2000).code, 0x1565_code) << "the sample stopped serving";
+    EXPECT_EQ(analogInputs()[0].value, 11000);
+
+    std::vector<win_code> answers;
+    deaf.run([&](win_handle& handle) {
+        win_code code{};
+        void* data = nullptr;
+        while (win_read(&handle, 1, &code, &data) == win::kOk)
+            if (code != kUnread)
+                answers.push_back(code);
+    });
+    EXPECT_THAT(answers, ElementsAre(0x1565_code)) << "exactly once";
+}
+
 } // namespace
 } // namespace korva::test

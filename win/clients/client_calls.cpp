@@ -1,4 +1,5 @@
 // What a client does with an open handle.
+#include "win/clients/handles.h"
 #include "win/commands/dpa_memory.h"
 #include "win/commands/postings.h"
 #include "win/dispatch.h"
@@ -69,6 +70,7 @@ win_result win_read(win_handle* handle, int wait, win_code* code, void** data)
         req_x(handle->context->exchange, &received, wait == kPoll ? kDoNotWait : kWait, wait > 0 ? wait : kNoTimeLimit);
     if (status != p2vStatus::ok)
         return failure(kReceiveFailed, status);
+    deliverWaitingAnswers(handle->context->exchange);
 
     auto message = fromMessage<win_message>(received);
     const Command command = commandOf(message.code);
@@ -123,6 +125,7 @@ int win_set_userinfo(win_handle* handle, const win_userinfo* user)
     if (!handle->userinfo)
         return -1;
     *handle->userinfo = *user;
+    rememberUserinfo(*handle);
     return 0;
 }
 

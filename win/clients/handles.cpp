@@ -1,6 +1,7 @@
 // Opening and closing.
 #include "foundation/executive/directory.h"
 #include "win/clients/barrier.h"
+#include "win/clients/handles.h"
 #include "win/commands/answers.h"
 #include "win/commands/dpa_memory.h"
 #include "win/commands/postings.h"
@@ -98,6 +99,70 @@ win_result detach(win_handle& handle)
     return kOk;
 }
 
+/// A handle as WIN knows it. The opener's own copy may go with its task, or hold anything once the task has ended, so
+/// a handle whose task ends without closing it is closed from this: an owner's, and a requester's, which may have
+/// left what it sent on its stack.
+struct OpenOwner {
+    os::TaskId task; ///< None once a close waits for answers from other partitions: whoever closes may then be another.
+    Ptr32<win_context> context;
+    Xid replyAddress;
+    std::uint16_t dca;
+    Ptr32<OpenOwner> next;
+    Ptr32<win_userinfo> userinfo;
+};
+
+/// Used with preemption off.
+Ptr32<OpenOwner> openOwners;
+
+bool isKnown(const OpenOwner& owner, const win_handle& handle)
+{
+    return owner.context == handle.context && owner.dca == handle.dca && owner.replyAddress == handle.replyAddress;
+}
+
+void closeForEndedTask(os::TaskId task);
+
+[[nodiscard]] bool rememberOwner(const win_handle& handle)
+{
+    auto* owner = allocate<OpenOwner>();
+    if (!owner)
+        return false;
+    *owner = {os::taskIdSelf(), handle.context, handle.replyAddress, handle.dca};
+    const PreemptionOff undisturbed;
+    static const bool hooked = os::taskDeleteHookAdd(closeForEndedTask) == 0;
+    if (!hooked) {
+        korva::free(owner);
+        return false;
+    }
+    insertAt(openOwners, owner);
+    return true;
+}
+
+Ptr32<OpenOwner>& linkTo(const win_handle& handle)
+{
+    return findLink(openOwners, [&](const OpenOwner& owner) { return isKnown(owner, handle); });
+}
+
+/// False for a handle that WIN has closed already, because its task ended.
+bool isStillOpen(const win_handle& handle)
+{
+    const PreemptionOff undisturbed;
+    return linkTo(handle) != nullptr;
+}
+
+/// The task that opened the handle no longer closes it alone: it may hand the handle on to another.
+void waitForAnyCloser(const win_handle& handle)
+{
+    const PreemptionOff undisturbed;
+    if (OpenOwner* open = linkTo(handle))
+        open->task = os::TaskId::none;
+}
+
+void forgetOwner(const win_handle& handle)
+{
+    const PreemptionOff undisturbed;
+    korva::free(unlinkAt(linkTo(handle)));
+}
+
 void release(win_handle& handle)
 {
     freeIf(handle.held, [](const win_held_command&) { return true; });
@@ -106,20 +171,63 @@ void release(win_handle& handle)
     handle = {.reserved = handle.reserved};
 }
 
+/// What `win_close` does, for a handle whose task ends without it: every command that an owner took is answered, and
+/// its points are free for a successor; the answers to a requester are dropped, and nothing is written back into what
+/// it sent.
+void closeForEndedTask(os::TaskId task)
+{
+    for (;;) {
+        HeapPtr<OpenOwner> owner;
+        {
+            const PreemptionOff undisturbed;
+            Ptr32<OpenOwner>& link = findLink(openOwners, [task](const OpenOwner& open) { return open.task == task; });
+            // A requester's answers from other partitions are read back only by whoever goes on to close it.
+            if (link && link->dca == kNoDca && link->context->copies) {
+                abandonPostings(*link->context, Abandon::ownData);
+                link->task = os::TaskId::none;
+                continue;
+            }
+            owner.reset(unlinkAt(link));
+        }
+        if (!owner)
+            return;
+        win_handle handle{.replyAddress = owner->replyAddress,
+                          .dca = owner->dca,
+                          .context = owner->context,
+                          .userinfo = owner->userinfo};
+        freeHeldRecords(handle.context->exchange);
+        // Answers that are still to come from other partitions need the context; it stays theirs.
+        const bool answersToCome = handle.context->copies != nullptr;
+        if (detach(handle) == kOk && !answersToCome) {
+            noteClosed(nodeOf(handle));
+            release(handle);
+        }
+    }
+}
+
 win_result join(win_handle& handle, Kind kind, unsigned dca)
 {
     const Node node = nodeOf(handle);
     if (const win_result result = passFirstOpen(node); result != kOk)
         return result;
+    if (kind == Kind::dca)
+        takeSlot(handle, dca);
+    if (!rememberOwner(handle))
+        return kNoMemory;
     if (kind == Kind::dpa)
         return awaitDefinitions(node);
-    if (kind != Kind::dca)
-        return kOk;
-    takeSlot(handle, dca);
-    return awaitDpas(node, dca);
+    return kind == Kind::dca ? awaitDpas(node, dca) : kOk;
 }
 
 } // namespace
+
+void rememberUserinfo(const win_handle& handle)
+{
+    const PreemptionOff undisturbed;
+    if (OpenOwner* open = linkTo(handle))
+        open->userinfo = handle.userinfo;
+}
+
 } // namespace win
 
 win_result win_open(win_handle* handle, win::Kind kind, unsigned dca)
@@ -141,8 +249,10 @@ win_result win_open(win_handle* handle, win::Kind kind, unsigned dca)
 
     const bool created = createExchange(*handle);
     const win_result result = created ? join(*handle, kind, dca) : kNoExchange;
-    if (result != kOk && created)
+    if (result != kOk && created) {
+        forgetOwner(*handle);
         detach(*handle);
+    }
     if (result != kOk)
         release(*handle);
     return result;
@@ -153,10 +263,15 @@ win_result win_close(win_handle* handle)
     using namespace win;
     if (!handle || !handle->context)
         return kBadArguments;
-    if (handle->context->copies)
+    if (!isStillOpen(*handle))
+        return kBadArguments;
+    if (handle->context->copies) {
+        waitForAnyCloser(*handle);
         return kPending;
+    }
     if (const win_result result = detach(*handle); result != kOk)
         return result;
+    forgetOwner(*handle);
     noteClosed(nodeOf(*handle));
     release(*handle);
     return kOk;

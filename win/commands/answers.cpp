@@ -17,11 +17,14 @@ bool startsControlTime(const win_global_block& global, win_code answer, const wi
     return commandOf(answer) == Command::groupOutput;
 }
 
-win_result applyOutputAnswer(const win_handle& owner, win_code answer, void* entries)
+/// Only a command that came through WIN can have taken groups and sub-groups: the answer to one that another module
+/// put into the owner's exchange itself neither starts a control time nor frees a sub-group, which would cut short
+/// those of the command that holds them.
+win_result applyOutputAnswer(const win_handle& owner, win_code answer, void* entries, bool tookGroups)
 {
     const Node node = nodeOf(owner);
     win_result result = kOk;
-    if (typeOf(answer) == Type::digitalOutput) {
+    if (typeOf(answer) == Type::digitalOutput && tookGroups) {
         const auto& first = *static_cast<const win_do_request*>(entries);
         if (startsControlTime(node.global, answer, first))
             result = win_set_control_timer(node, first, answer);
@@ -33,13 +36,13 @@ win_result applyOutputAnswer(const win_handle& owner, win_code answer, void* ent
 }
 
 /// What an answer means for WIN's own tables. A refused freeze or clear is applied like any other.
-win_result applyAnswer(win_handle& owner, win_code answer, void* data)
+win_result applyAnswer(win_handle& owner, win_code answer, void* data, bool tookGroups)
 {
     if (commandOf(answer) == Command::freeze)
         return win_freeze_data(owner, answer, static_cast<const std::uint8_t*>(data));
     if (commandOf(answer) == Command::clear)
         return win_clear_data(owner, answer, static_cast<const std::uint8_t*>(data));
-    return isOutput(answer) && data ? applyOutputAnswer(owner, answer, data) : kOk;
+    return isOutput(answer) && data ? applyOutputAnswer(owner, answer, data, tookGroups) : kOk;
 }
 
 /// For a command that another module put into the owner's exchange itself.
@@ -67,10 +70,12 @@ win_result win_ack_nack_event(win_handle& handle, win_code code, void* data)
     const win_code answer = with(posting.command.code, eventOf(code));
     // The answer carries the command's own data, whatever the owner hands back: its requester frees what it sent,
     // and what the command took (groups, sub-groups, timed outputs) goes back by what it asked for.
+    // Groups are freed, and operations reported, by the entries as they were sent.
     if (!data || known)
         data = posting.command.data;
 
-    if (const win_result result = applyAnswer(handle, answer, data); result != kOk) {
+    if (const win_result result = applyAnswer(handle, answer, known ? known->entries() : data, known != nullptr);
+        result != kOk) {
         if (known)
             dropPosting(*known);
         return result;
@@ -95,7 +100,7 @@ void withdrawCommands(const win_handle& owner)
 {
     const Node node = nodeOf(owner);
     while (Posting* posting = oldestPosting(owner.context->exchange)) {
-        releaseGroups(node.global, posting->command.code, posting->command.data);
+        releaseGroups(node.global, posting->command.code, posting->entries());
         // The requester may be waiting for it, and nobody else will ever answer it.
         refusePosting(node, *posting);
     }

@@ -120,7 +120,8 @@ p2vStatus postPatiently(const Request& request, unsigned dca, void* entries)
     p2vStatus status{};
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         status = postCommand(request.handle, dca, request.code, entries);
-        if (status == p2vStatus::ok || status == kNoMemoryToPost)
+        // Only the requester could make room for its answers, and it is here.
+        if (status == p2vStatus::ok || status == kNoMemoryToPost || hasNoRoomForAnswers(request.handle))
             break;
         pause_p(status == kOwnerNotOpen ? kTicksForOwnerToOpen : kTicksForRoom);
     }

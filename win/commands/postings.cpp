@@ -2,9 +2,12 @@
 
 #include "foundation/executive/directory.h"
 #include "foundation/executive/events.h"
+#include "foundation/support/guards.h"
 #include "win/commands/dpa_memory.h"
 #include "win/lists.h"
 #include "win/processes.h"
+
+#include <utility>
 
 namespace korva::win {
 namespace {
@@ -26,6 +29,7 @@ Posting* findPosting(Predicate matches)
 void forget(Posting& posting)
 {
     const PreemptionOff undisturbed;
+    freeEntries(posting.sent);
     korva::free(unlinkAt(findLink(postings, [&](const Posting& other) { return &other == &posting; })));
 }
 
@@ -39,11 +43,27 @@ win_result signalAnswer(const win_message& command, bool remote, win_code answer
     return status == p2vStatus::ok ? kOk : failure(kSignalFailed, status);
 }
 
-win_result sendAnswer(const Posting& posting, bool remote, win_code answer, void* data, std::uint16_t answeringDca)
+/// Whether the answer is kept, to go into the requester's exchange once the requester has made room by reading.
+/// Neither the owner nor the other requesters wait for a requester that does not read, and none of its answers is
+/// lost. A command that did not come through WIN has no posting to keep its answer in. The requester's context, in
+/// the heap of all partitions, names its exchange also for an owner in another partition.
+bool keepForRoom(Posting& posting, const win_message& message)
+{
+    if (!posting.requester || p2vXchNumMsgs(posting.requester->exchange) < kClientExchangeDepth)
+        return false;
+    posting.state = Posting::State::answered;
+    posting.answer = message;
+    freeEntries(posting.sent);
+    return true;
+}
+
+win_result sendAnswer(Posting& posting, bool remote, win_code answer, void* data, std::uint16_t answeringDca)
 {
     const Xid requester{posting.command.replyAddress.value()};
     const win_message message{.code = answer, .data = data, .node = answeringDca};
     p2vStatus status = p2vStatus::failed;
+    if (!posting.abandoned && keepForRoom(posting, message))
+        return kOk;
     if (!posting.abandoned)
         status = remote ? q_send(requester, toMessage(message)) : send_x(requester, toMessage(message));
     if (status == p2vStatus::ok)
@@ -57,13 +77,22 @@ win_result endPosting(Node node, Posting& posting, win_code answer, void* data, 
 {
     const PreemptionOff undisturbed;
     const bool remote = posting.command.node != node.local.node;
+    // A requester that has closed gets nothing back, and may have freed what it sent.
+    if (!posting.abandoned)
+        relinkEntries(posting.command.code, posting.sent);
     const win_result result = isConfigRequest(answer) ? signalAnswer(posting.command, remote, answer)
                                                       : sendAnswer(posting, remote, answer, data, answeringDca);
-    forget(posting);
+    if (posting.state != Posting::State::answered)
+        forget(posting);
     return result;
 }
 
 } // namespace
+
+bool hasNoRoomForAnswers(const win_handle& requester)
+{
+    return p2vXchNumMsgs(requester.context->exchange) >= kClientExchangeDepth;
+}
 
 std::optional<Route> routeTo(Node node, unsigned dca)
 {
@@ -79,12 +108,18 @@ p2vStatus post(const win_handle& requester, const Route& route, win_code code, v
     const auto [global, local] = nodeOf(requester);
     const win_message command{{}, code, replyAddress, data, local.node, ownName()};
     auto posting = makeOnHeap<Posting>(command, route.dca, route.exchange, requester.context.get());
-    if (!posting)
+    if (!posting || !recordEntries(code, data, posting->sent))
         return kNoMemoryToPost;
+    // A posting that is never sent takes its copies with it.
+    const Finally unsent([&] {
+        if (posting)
+            freeEntries(posting->sent);
+    });
 
     // Neither may the owner close before the command is sent, nor read it before it is on the list.
     const PreemptionOff undisturbed;
-    if (p2vXchNumMsgs(route.exchange) >= kClientExchangeDepth)
+    if (p2vXchNumMsgs(route.exchange) >= kClientExchangeDepth ||
+        (!isConfigRequest(code) && hasNoRoomForAnswers(requester)))
         return p2vStatus::exchangeFull;
     const win_dca_slot& slot = global.slot(route.dca);
     if (slot.exchange != route.exchange || route.remote != (slot.node != local.node))
@@ -156,7 +191,8 @@ Posting* pendingPosting(const win_handle& owner)
 
 Posting* oldestPosting(Xid owner)
 {
-    return findPosting([=](const Posting& posting) { return posting.owner == owner; });
+    return findPosting(
+        [=](const Posting& posting) { return posting.owner == owner && posting.state != Posting::State::answered; });
 }
 
 win_result answerPosting(Node node, Posting& posting, win_code answer, void* data)
@@ -176,14 +212,50 @@ void dropPosting(Posting& posting)
     forget(posting);
 }
 
-void abandonPostings(const win_context& requester)
+void freeHeldRecords(Xid owner)
 {
     const PreemptionOff undisturbed;
     for (Posting& posting : Linked(postings)) {
-        if (posting.requester == &requester) {
-            posting.requester = nullptr;
-            posting.abandoned = true;
+        if (posting.owner == owner && posting.heldAs)
+            korva::free(const_cast<win_held_command*>(std::exchange(posting.heldAs, nullptr)));
+    }
+}
+
+/// A command that is with another partition carries WIN's copy of what its requester sent.
+bool carriesACopy(const win_context& requester, const Posting& posting)
+{
+    for (const win_dpa_memory_node& node : Linked(requester.copies.get())) {
+        if (node.copy == posting.command.data)
+            return true;
+    }
+    return false;
+}
+
+void abandonPostings(const win_context& requester, Abandon which)
+{
+    const PreemptionOff undisturbed;
+    for (Posting& posting : Linked(postings)) {
+        if (posting.requester != &requester || (which == Abandon::ownData && carriesACopy(requester, posting)))
+            continue;
+        if (posting.state == Posting::State::answered) {
+            discardAnswer(posting.requester, posting.answer);
+            forget(posting);
+            continue;
         }
+        posting.requester = nullptr;
+        posting.abandoned = true;
+    }
+}
+
+void deliverWaitingAnswers(Xid requester)
+{
+    const PreemptionOff undisturbed;
+    for (Posting& posting : Linked(postings)) {
+        if (posting.state != Posting::State::answered || posting.requester->exchange != requester)
+            continue;
+        if (send_x_timeout(requester, toMessage(posting.answer), os::kNoWait) != p2vStatus::ok)
+            return;
+        forget(posting);
     }
 }
 

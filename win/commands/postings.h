@@ -3,13 +3,15 @@
 #pragma once
 
 #include "win/blocks.h"
+#include "win/commands/sent_entries.h"
 
 #include <optional>
 
 namespace korva::win {
 
 struct Posting {
-    enum class State { queued, pending, held };
+    /// An answered command stays until its answer is in the requester's exchange, which was full at the answer.
+    enum class State { queued, pending, held, answered };
 
     win_message command;
     unsigned dca;
@@ -19,6 +21,11 @@ struct Posting {
     State state;
     const win_held_command* heldAs;
     Ptr32<Posting> next;
+    SentEntries sent;   ///< What the answer frees and reports, whatever the owner writes into the command's data.
+    win_message answer; ///< Once answered.
+
+    /// The entries to free and report by.
+    [[nodiscard]] void* entries() const { return entriesOf(sent, command.data); }
 };
 
 // What posting can give, beside the results of sending.
@@ -34,6 +41,9 @@ struct Route {
 /// Nothing while the owner has no handle open.
 std::optional<Route> routeTo(Node node, unsigned dca);
 
+/// True while the requester's own exchange is full. It can take no answer then, and its commands are refused with
+/// `p2vStatus::exchangeFull`: WIN would have to keep their answers until it reads.
+[[nodiscard]] bool hasNoRoomForAnswers(const win_handle& requester);
 /// Posts the data as it is. Never waits: a full exchange refuses.
 [[nodiscard]] p2vStatus post(const win_handle& requester, const Route& route, win_code code, void* data,
                              std::uint32_t replyAddress);
@@ -57,8 +67,16 @@ win_result answerPosting(Node node, Posting& posting, win_code answer, void* dat
 win_result refusePosting(Node node, Posting& posting);
 /// Ends a posting without one.
 void dropPosting(Posting& posting);
-/// The answers to this requester are to be dropped from now on.
-void abandonPostings(const win_context& requester);
+/// Frees the records under which an owner put its commands aside, for an owner whose handle is gone with it.
+void freeHeldRecords(Xid owner);
+/// Which answers `abandonPostings` drops: all, or those that would write back into what the requester itself sent,
+/// and not those to commands that carry a copy of it to another partition.
+enum class Abandon { all, ownData };
+/// The answers to this requester are to be dropped from now on, those that wait for room included.
+void abandonPostings(const win_context& requester, Abandon which = Abandon::all);
+/// Puts answers that waited for room into the requester's exchange, as far as there is room now. For the requester's
+/// own task, once it has taken a message out.
+void deliverWaitingAnswers(Xid requester);
 
 // The events that answer a configuration request.
 constexpr std::uint32_t kConfigAckEvent = 0x100;

@@ -15,6 +15,7 @@ using win::Type;
 constexpr unsigned kDcaIndex = 1;
 constexpr std::uint32_t kRefusingOutput = 4;
 /// Configured only by the tests that want it: the yard takes it and ends, as an application that fails mid-command.
+/// It closes its handle first, unless told to trip.
 constexpr std::uint32_t kAbandonedOutput = 6;
 constexpr std::uint16_t kRefusal = 0x0007;
 constexpr std::uint16_t kLinkDown = 5;
@@ -99,7 +100,8 @@ bool answerCommand(win_handle& handle, win_code code, void* data)
     if (win::typeOf(code) == Type::digitalOutput) {
         auto& entry = *static_cast<win_do_request*>(data);
         if (entry.point == kAbandonedOutput) {
-            win_close(&handle);
+            if (entry.control != win::kControlTrip)
+                win_close(&handle);
             return false;
         }
         if (std::uint32_t word = 0; entry.point != kRefusingOutput) {
