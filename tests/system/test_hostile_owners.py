@@ -2,8 +2,6 @@
 
 import re
 
-import pytest
-
 from board import BUILD
 from menus_terminal import ESCAPE, SAMPLE_APPLICATION, configure, ssh_menus
 from screens import PASSWORD, Engineer, go_to
@@ -37,7 +35,6 @@ def blocks_in_use(console):
     return int(re.search(r"alloc +\d+ +(\d+)", console.command("qr /v").output).group(1))
 
 
-@pytest.mark.xfail(strict=True, reason="the answer to a closed window is dropped, and the control's entry with it")
 def test_a_session_that_ends_before_a_slow_owner_answers_leaves_nothing_behind(ssh):
     configure(ssh.board, OWNERS, GROUPS, ("record port=36", 'record port=2 task="VLX3"\nrecord port=36'))
     ssh.power_on("--module", SAMPLE_APPLICATION, "--module", ROGUE)
