@@ -47,7 +47,8 @@ def test_a_session_that_ends_before_a_slow_owner_answers_leaves_nothing_behind(s
         terminal.type(UPDATE + ON).press(ESCAPE, "waiting for 1 control ack(s)")
         terminal.terminal.stream.close(force=True)
         ssh.console.expect("rogue: late answer")
-        while "aWAa" in ssh.console.command("qp").output:
+        # The session's process goes at once; the closer that reads the late answer goes once it has.
+        while any(name in ssh.console.command("qp").output for name in ("aWAa", "WCLS")):
             pass
         used.append(blocks_in_use(ssh.console))
     assert used[1] == used[2], used
