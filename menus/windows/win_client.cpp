@@ -25,7 +25,12 @@ void closeWhenAnswered(const StartArguments& arguments)
     while (due > 0 || win_close(handle.get()) == win::kPending) {
         win_code code{};
         void* data = nullptr;
-        if (win_read(handle.get(), win::kForever, &code, &data) != win::kOk || !win::isAnswer(code))
+        // A handle that can no longer be read is closed as it stands, rather than tried again at this priority.
+        if (win_read(handle.get(), win::kForever, &code, &data) != win::kOk) {
+            std::ignore = win_close(handle.get());
+            return;
+        }
+        if (!win::isAnswer(code))
             continue;
         korva::free(data);
         --due;
