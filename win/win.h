@@ -49,6 +49,11 @@ constexpr int kClockNotSet = 3; ///< WIN does not run, cannot take the request, 
 /// Ends the handle's registrations; answers that are still to come are dropped. An owner's unread and held commands
 /// are refused, and its pending command is dropped. `kPending` while answers from another partition are unread.
 win_result win_close(win_handle* handle);
+namespace win {
+/// The opener's task gives the handle to another task to close: WIN no longer closes it when the opener's task ends,
+/// and whoever has it must. False when WIN has closed it already.
+bool handOver(const win_handle& handle);
+} // namespace win
 
 /// Gives the next command or answer. An owner must answer a command, or hold it, before it reads again.
 [[nodiscard]] win_result win_read(win_handle* handle, int wait, win_code* code, void** data);

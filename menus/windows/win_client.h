@@ -7,6 +7,8 @@
 namespace korva::menus {
 
 /// A screen's WIN handle, which carries the window's user. It is closed also when the window's process is deleted.
+/// The controls that the window still waits for are this handle's: their answers are read, and their data freed, after
+/// the screen has gone.
 class WinClient : Pinned {
 public:
     explicit WinClient(vr_wcb* window);
@@ -18,6 +20,7 @@ public:
     [[nodiscard]] win_handle* handle() const { return slot_ ? *slot_ : nullptr; }
 
 private:
+    vr_wcb* window_;
     win_handle** slot_ = nullptr;
     win_result status_ = win::kNoExchange;
 };

@@ -2,8 +2,6 @@
 
 import re
 
-import pytest
-
 from board import BUILD
 from menus_terminal import ESCAPE, SAMPLE_APPLICATION, configure, ssh_menus
 from screens import PASSWORD, Engineer, go_to
@@ -37,7 +35,6 @@ def blocks_in_use(console):
     return int(re.search(r"alloc +\d+ +(\d+)", console.command("qr /v").output).group(1))
 
 
-@pytest.mark.xfail(strict=True, reason="the answer to a closed window is dropped, and the control's entry with it")
 def test_a_session_that_ends_before_a_slow_owner_answers_leaves_nothing_behind(ssh):
     configure(ssh.board, OWNERS, GROUPS, ("record port=36", 'record port=2 task="VLX3"\nrecord port=36'))
     ssh.power_on("--module", SAMPLE_APPLICATION, "--module", ROGUE)
@@ -50,7 +47,8 @@ def test_a_session_that_ends_before_a_slow_owner_answers_leaves_nothing_behind(s
         terminal.type(UPDATE + ON).press(ESCAPE, "waiting for 1 control ack(s)")
         terminal.terminal.stream.close(force=True)
         ssh.console.expect("rogue: late answer")
-        while "aWAa" in ssh.console.command("qp").output:
+        # The session's process goes at once; the closer that reads the late answer goes once it has.
+        while any(name in ssh.console.command("qp").output for name in ("aWAa", "WCLS")):
             pass
         used.append(blocks_in_use(ssh.console))
     assert used[1] == used[2], used

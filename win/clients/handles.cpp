@@ -10,6 +10,7 @@
 #include "win/lists.h"
 #include "win/points/point_table.h"
 #include "win/processes.h"
+#include "win/win.h"
 
 namespace korva {
 namespace win {
@@ -149,14 +150,6 @@ bool isStillOpen(const win_handle& handle)
     return linkTo(handle) != nullptr;
 }
 
-/// The task that opened the handle no longer closes it alone: it may hand the handle on to another.
-void waitForAnyCloser(const win_handle& handle)
-{
-    const PreemptionOff undisturbed;
-    if (OpenOwner* open = linkTo(handle))
-        open->task = os::TaskId::none;
-}
-
 void forgetOwner(const win_handle& handle)
 {
     const PreemptionOff undisturbed;
@@ -221,6 +214,15 @@ win_result join(win_handle& handle, Kind kind, unsigned dca)
 
 } // namespace
 
+bool handOver(const win_handle& handle)
+{
+    const PreemptionOff undisturbed;
+    OpenOwner* open = linkTo(handle);
+    if (open)
+        open->task = os::TaskId::none;
+    return open != nullptr;
+}
+
 void rememberUserinfo(const win_handle& handle)
 {
     const PreemptionOff undisturbed;
@@ -266,7 +268,7 @@ win_result win_close(win_handle* handle)
     if (!isStillOpen(*handle))
         return kBadArguments;
     if (handle->context->copies) {
-        waitForAnyCloser(*handle);
+        handOver(*handle);
         return kPending;
     }
     if (const win_result result = detach(*handle); result != kOk)

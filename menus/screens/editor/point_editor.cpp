@@ -33,8 +33,6 @@ public:
           form_(forcing() ? *type_.force : type_.detail), descriptions_(type_.descriptions)
     {
     }
-    /// Answers that have not come are lost with the handle.
-    ~PointEditor() override { window_->acksOutstanding = 0; }
 
 private:
     [[nodiscard]] bool forcing() const { return cursor_.mode != EditorMode::detail; }
