@@ -348,6 +348,18 @@ TEST(ConfigLoading, NumbersTheFilledSlotsInTheirOrderAndCountsThemItself)
     }
 }
 
+/// An image that make-config built with the heap it asked for, claimed by another tool to leave 4 bytes less.
+void expectRefusedWithLessHeap(Image image, std::uint32_t asked)
+{
+    image.header().nvram_free = kNvHeapEnd - asked + 4;
+    image.bytes.resize(image.bytes.size() + 4);
+    if (image.header().cfg_type == ConfigType::multiPartition)
+        image.seal<multinode_nvhead>();
+    else
+        image.seal<nvhead>();
+    EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badSize);
+}
+
 TEST(ConfigLoading, LeavesTheHeapThatTheModuleNeeds)
 {
     // The module's own needs, and beyond them what the applications make for the tables of the configuration. The
@@ -434,13 +446,7 @@ TEST(ConfigLoading, LeavesTheHeapThatTheModuleNeeds)
                         HasSubstr("the configuration does not fit into configuration memory with " +
                                   std::to_string(kLeastHeap) + " bytes left for the heap")));
         // Of an image from another tool, every loader refuses one that leaves less.
-        image.header().nvram_free = kNvHeapEnd - kLeastHeap + 4;
-        image.bytes.resize(image.bytes.size() + 4);
-        if (image.header().cfg_type == ConfigType::multiPartition)
-            image.seal<multinode_nvhead>();
-        else
-            image.seal<nvhead>();
-        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badSize);
+        expectRefusedWithLessHeap(image, kLeastHeap);
     }
 
     // A backup that leaves less is refused too.
@@ -533,13 +539,7 @@ TEST(ConfigLoading, MakeConfigAndTheLoadersAskTheSameHeapOfAnyConfiguration)
         Image image{configurationImage(describe(capacity))};
         ASSERT_EQ(image.header().nvram_free, kNvHeapEnd - asked);
         EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::none);
-        image.header().nvram_free = kNvHeapEnd - asked + 4;
-        image.bytes.resize(image.bytes.size() + 4);
-        if (image.header().cfg_type == ConfigType::multiPartition)
-            image.seal<multinode_nvhead>();
-        else
-            image.seal<nvhead>();
-        EXPECT_EQ(checkConfigImage(image.bytes, ImageKind::built), ImageFault::badSize);
+        expectRefusedWithLessHeap(image, asked);
         ++compared;
     }
     EXPECT_GT(compared, 100);
