@@ -79,15 +79,15 @@ struct Stretch {
 
 Stretch stretchOf(Bytes part, Bytes whole)
 {
-    const auto begin = std::uint64_t(reinterpret_cast<std::uintptr_t>(part.data()) -
-                                     reinterpret_cast<std::uintptr_t>(whole.data()));
+    const auto begin =
+        std::uint64_t(reinterpret_cast<std::uintptr_t>(part.data()) - reinterpret_cast<std::uintptr_t>(whole.data()));
     return {begin, begin + part.size()};
 }
 
 /// The bytes that a signature covers, as far as any resource may lie.
 struct SignedPart {
-    Bytes upToTable;                    ///< The file up to its certificate table, which a signed file keeps at its end.
-    std::array<Stretch, 2> leftOut{};   ///< The headers' checksum and the table's place, which no signature covers.
+    Bytes upToTable;                  ///< The file up to its certificate table, which a signed file keeps at its end.
+    std::array<Stretch, 2> leftOut{}; ///< The headers' checksum and the table's place, which no signature covers.
 
     bool covers(Bytes part) const
     {
@@ -131,9 +131,9 @@ SignedPart signedPart(Bytes file)
     const std::uint64_t signedEnd = table && table->VirtualAddress != 0 ? table->VirtualAddress : file.size();
     if (signedEnd > file.size())
         return {};
-    return {file.first(signedEnd),
-            {Stretch{checksum, checksum + sizeof(DWORD)},
-             Stretch{tablePlace, tablePlace + sizeof(IMAGE_DATA_DIRECTORY)}}};
+    return {
+        file.first(signedEnd),
+        {Stretch{checksum, checksum + sizeof(DWORD)}, Stretch{tablePlace, tablePlace + sizeof(IMAGE_DATA_DIRECTORY)}}};
 }
 
 /// An entry of a resource directory as the file holds it: the number or name that it is found by, and where it leads,
@@ -212,8 +212,7 @@ private:
     /// What does not lie within the file at all is damage, which extraction reports.
     bool signs(std::uint64_t offset, std::uint64_t size) const
     {
-        return offset > image_.size() || size > image_.size() - offset ||
-               covered_.covers(image_.subspan(offset, size));
+        return offset > image_.size() || size > image_.size() - offset || covered_.covers(image_.subspan(offset, size));
     }
 
     Bytes image_;

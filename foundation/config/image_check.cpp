@@ -246,8 +246,8 @@ void countFound(start_up_heap::Needs& needs, int place, const Area& area, std::u
         const TID* table = findByName(area, root, name);
         if (!table)
             continue;
-        const auto data = area.range(table->db_addr.address(),
-                                     dataSize(table->control, table->max_records, table->record_size));
+        const auto data =
+            area.range(table->db_addr.address(), dataSize(table->control, table->max_records, table->record_size));
         needs.add(readByApplications(place, *table, data.value_or(Bytes{})));
     }
 }

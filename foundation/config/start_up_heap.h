@@ -85,8 +85,8 @@ constexpr std::array<const char*, (counts + ...)> joined(const std::array<const 
 }
 
 /// Every table that the counts below read, for a reader that finds them by name as the applications do.
-inline constexpr auto kTablesRead = joined(std::array<const char*, 2>{kUserTable, kLogSizesTable}, kPortTables,
-                                           kWinTables, kOwnerTables);
+inline constexpr auto kTablesRead =
+    joined(std::array<const char*, 2>{kUserTable, kLogSizesTable}, kPortTables, kWinTables, kOwnerTables);
 
 /// Where a table lies: a partition that the controller keeps, numbered from 0 in slot order, or the global area.
 /// A single partition is partition 0.

@@ -3,9 +3,9 @@
 
 #include "foundation/database/tables.h"
 #include "foundation/executive/process.h"
+#include "foundation/support/text.h"
 #include "foundation/system/command_switches.h"
 #include "foundation/system/requests.h"
-#include "foundation/support/text.h"
 #include "installer/package_process.h"
 #include "korva8360/baud_table.h"
 #include "monitor/security/passwords.h"
@@ -89,8 +89,7 @@ CommandStatus restart(int delay, Asker asker)
     // Judged when the restart is due, so that a long delay holds nobody up. A restart in the middle of programming the
     // boot flash would leave the controller unable to start; but a package step that hangs would otherwise hold the
     // controller for ever, so the engineer may restart beside it once told what is at stake.
-    const bool besideStep =
-        asker == Asker::engineer && packageProcessRunning() && restartBesidePackageStepConfirmed();
+    const bool besideStep = asker == Asker::engineer && packageProcessRunning() && restartBesidePackageStepConfirmed();
     std::optional<FirmwareWork> work;
     if (!(besideStep && packageProcessRunning()) && !work.emplace().admitted())
         return kFirmwareBusy;

@@ -472,8 +472,8 @@ TEST(ConfigLoading, MakeConfigAndTheLoadersAskTheSameHeapOfAnyConfiguration)
     };
     const auto number = [&](int largest) { return std::to_string(pick(largest + 1)); };
     const auto sizes = [&] {
-        return number(32767) + " " + number(32767) + " " + number(32767) + " " + std::to_string(pick(400) - 20) +
-               " " + number(7);
+        return number(32767) + " " + number(32767) + " " + number(32767) + " " + std::to_string(pick(400) - 20) + " " +
+               number(7);
     };
     const auto counts = [&] {
         std::string text;
@@ -511,15 +511,20 @@ TEST(ConfigLoading, MakeConfigAndTheLoadersAskTheSameHeapOfAnyConfiguration)
             const int copies = partitions == 0 ? pick(2) : pick(3);
             const int first = pick(partitions == 2 ? 4 : 5);
             for (int copy = 0; copy < copies; ++copy) {
-                const std::string made = pick(6) == 0 ? std::string("table ") + name + " size=12\nfield v u16\nrecord 1\n"
-                                                      : kinds[kind](name);
+                const std::string made = pick(6) == 0
+                                             ? std::string("table ") + name + " size=12\nfield v u16\nrecord 1\n"
+                                             : kinds[kind](name);
                 const int global = 3;
-                tables += (partitions == 0 ? "" : places[copy == 0 ? first : first == global ? pick(2) : global]) + made;
+                tables += (partitions == 0 ? ""
+                                           : places[copy == 0         ? first
+                                                    : first == global ? pick(2)
+                                                                      : global]) +
+                          made;
             }
         }
         const auto describe = [&](std::uint32_t capacity) {
-            return tables + (partitions == 0 ? "" : "global\n") + "table T size=1 capacity=" + std::to_string(capacity) +
-                   "\nrecord\n";
+            return tables + (partitions == 0 ? "" : "global\n") +
+                   "table T size=1 capacity=" + std::to_string(capacity) + "\nrecord\n";
         };
         SCOPED_TRACE(describe(0));
         // make-config's figure is in its refusal of a table too large for any heap.
@@ -579,7 +584,8 @@ TEST(ConfigLoading, CountsTheHeapForTheTablesThatTheApplicationsFind)
     const auto describe = [](std::uint32_t capacity) {
         std::string tables = "table AAPAD size=1 capacity=" + std::to_string(capacity) + "\nrecord\n";
         for (const char* name : {"Q935MCFA", "Q935MCFB", "Q935MCFG"})
-            tables += std::string("table ") + name + " size=10\nfield soe i16\nfield cos i16\nfield log i16\n"
+            tables += std::string("table ") + name +
+                      " size=10\nfield soe i16\nfield cos i16\nfield log i16\n"
                       "field logins i16\nfield options u16\nrecord 20 20 10 10 0\n";
         return tables;
     };

@@ -19,7 +19,8 @@ void commandAndWait(vr_wcb* window)
 {
     menus::WinClient client(window);
     screensExchange = client.handle()->context->exchange;
-    auto* entry = korva::makeOnHeap<win_do_request>(win_do_request{.control = win::kControlPulse, .point = 1}).release();
+    auto* entry =
+        korva::makeOnHeap<win_do_request>(win_do_request{.control = win::kControlPulse, .point = 1}).release();
     win_output_command command{.list = entry};
     win_write(client.handle(), win::code(win::Command::output, win::Type::digitalOutput), &command);
     vr_printf_32(window, Attribute::normal, 5, 1, "sent");

@@ -120,7 +120,8 @@ TEST(WinLockGroups, StayBusyForTheControlTimeAfterTheAnswer)
 /// An owner may write anything into the entries that it answers; the groups go by what the command asked for.
 TEST(WinLockGroups, StayWholeWhateverAnOwnerWritesIntoTheEntriesThatItAnswers)
 {
-    // The breaker (0) and the disconnector (1) share group 1; a second feeder (4) has group 2. All are the first owner's.
+    // The breaker (0) and the disconnector (1) share group 1; a second feeder (4) has group 2. All are the first
+    // owner's.
     WinSetup setup = twoOwners();
     setup.lockGroups = {{1, 0, 2}, {2, 4, 2}};
     setup.subGroups = {{1, 6, 2}};

@@ -1,7 +1,7 @@
 // Opening and closing.
+#include "win/clients/handles.h"
 #include "foundation/executive/directory.h"
 #include "win/clients/barrier.h"
-#include "win/clients/handles.h"
 #include "win/commands/answers.h"
 #include "win/commands/dpa_memory.h"
 #include "win/commands/postings.h"

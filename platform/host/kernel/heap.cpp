@@ -219,8 +219,12 @@ int os::cfree(void* block)
 os::HeapInfo os::memInfoGet()
 {
     const std::set<Extent>& free = arena.free.extents();
-    HeapInfo info{arena.bytesInUse, static_cast<std::uint32_t>(arena.blocks.size()), arena.bytesResting,
-                  static_cast<std::uint32_t>(free.size()), free.empty() ? 0 : free.rbegin()->size, arena.limit};
+    HeapInfo info{arena.bytesInUse,
+                  static_cast<std::uint32_t>(arena.blocks.size()),
+                  arena.bytesResting,
+                  static_cast<std::uint32_t>(free.size()),
+                  free.empty() ? 0 : free.rbegin()->size,
+                  arena.limit};
     for (const Extent& extent : free)
         info.bytesFree += extent.size;
     return info;

@@ -25,8 +25,9 @@ FirmwareWork::FirmwareWork()
         return;
     }
     if (packageProcessRunning()) {
-        os::puts("ERROR: The installer is still processing the HSP file - nothing done. Try again when it has finished. "
-                 "Should it hang, 'boot' restarts the controller once you confirm.");
+        os::puts(
+            "ERROR: The installer is still processing the HSP file - nothing done. Try again when it has finished. "
+            "Should it hang, 'boot' restarts the controller once you confirm.");
         return;
     }
     if (holder.depth > 0 && holder.task != self) {

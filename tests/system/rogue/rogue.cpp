@@ -112,8 +112,8 @@ void rewrittenPoint(win_handle& handle)
     win_do_request again{.control = win::kControlPulse, .point = kFeeder};
     const win_result second = groupOutput(handle, again);
     collect(handle);
-    std::printf("rogue: rewritten point: written %#x, answers %d, group again %#x\n", static_cast<unsigned>(written), answers.count,
-                static_cast<unsigned>(second));
+    std::printf("rogue: rewritten point: written %#x, answers %d, group again %#x\n", static_cast<unsigned>(written),
+                answers.count, static_cast<unsigned>(second));
 }
 
 void interlock(win_handle& handle)
@@ -128,8 +128,8 @@ void interlock(win_handle& handle)
     win_do_request disconnector{.control = win::kControlPulse, .point = kDisconnector};
     const win_result opened = groupOutput(handle, disconnector);
     collect(handle);
-    std::printf("rogue: interlock: breaker %#x, disconnector within its control time %#x\n", static_cast<unsigned>(closed),
-                static_cast<unsigned>(opened));
+    std::printf("rogue: interlock: breaker %#x, disconnector within its control time %#x\n",
+                static_cast<unsigned>(closed), static_cast<unsigned>(opened));
 }
 
 void loopedLink(win_handle& handle)
