@@ -52,21 +52,26 @@ struct PortOnPseudoTerminal {
     std::unique_ptr<host::HostLine> line = host::makePseudoTerminalLine(port, master);
 };
 
-TEST(SerialLine, WhoAsksWhetherTheOutputHasGoneFindsItHandedOver)
+TEST(SerialLine, WhoAsksWhetherTheOutputHasGoneFindsItHandedOverAndTheTransmitterEmptyOnceItHasLeft)
 {
     PortOnPseudoTerminal pair;
-    for (const int request : {os::kFioNwrite, os::kSioTxEmpty}) {
-        pair.port.putOutput("press a key");
-        int unsent = -1;
-        const int answer = pair.port.ioctl(request, reinterpret_cast<std::intptr_t>(&unsent));
-        EXPECT_EQ(request == os::kFioNwrite ? unsent : answer, request == os::kFioNwrite ? 0 : 1);
-        EXPECT_EQ(pair.arrived(), std::vector{"press a key"s});
-    }
+    pair.port.putOutput("press a key");
+    int unsent = -1;
+    EXPECT_EQ(pair.port.ioctl(os::kFioNwrite, reinterpret_cast<std::intptr_t>(&unsent)), os::kOk);
+    EXPECT_EQ(unsent, 0);
+    EXPECT_EQ(pair.arrived(), std::vector{"press a key"s});
+    // Eleven characters take 11.5 ms at 9600 baud.
+    EXPECT_EQ(pair.port.ioctl(os::kSioTxEmpty, 0), 0);
+    os::taskDelay(11);
+    EXPECT_EQ(pair.port.ioctl(os::kSioTxEmpty, 0), 0);
+    os::taskDelay(1);
+    EXPECT_EQ(pair.port.ioctl(os::kSioTxEmpty, 0), 1);
 }
 
 TEST(SerialLine, FlowControlAloneLeavesAtTheNextTickAndAnAnswerAtOnce)
 {
     PortOnPseudoTerminal pair;
+    pair.port.ioctl(os::kFioBaudRate, 115200);
     pair.port.putOutput("\x11");
     pair.port.putOutput("\x11");
     host::serveHostFds(std::chrono::microseconds::zero());
@@ -81,6 +86,44 @@ TEST(SerialLine, FlowControlAloneLeavesAtTheNextTickAndAnAnswerAtOnce)
     host::serveHostFds(std::chrono::microseconds::zero());
     EXPECT_EQ(pair.arrived(), std::vector{"\x11**\x18"
                                           "B0300000000f1ea\r\n"s});
+}
+
+TEST(SerialLine, OutputLeavesNoFasterThanTheLineSettingsAllow)
+{
+    struct Case {
+        int baud;
+        int format;
+        std::size_t characters;
+        int milliseconds; ///< On the board's clock.
+    };
+    const int eightNone = os::kLocalLine | os::kReceiverOn | os::dataBitsOption(8);
+    const int sevenEvenTwo =
+        os::kLocalLine | os::kReceiverOn | os::dataBitsOption(7) | os::kParityOn | os::kTwoStopBits;
+    for (const auto& [baud, format, characters, milliseconds] : {
+             Case{9600, eightNone, 960, 1000},
+             Case{9600, sevenEvenTwo, 960, 1100},
+             Case{115200, eightNone, 11520, 1000},
+         }) {
+        PortOnPseudoTerminal pair;
+        pair.port.ioctl(os::kFioBaudRate, baud);
+        pair.port.ioctl(os::kSioHwOptsSet, format);
+        const std::string text(characters, 'x');
+        const auto start = host::uptime() / 1ms;
+        ASSERT_EQ(pair.port.putOutput(text), characters);
+        std::size_t arrived = 0;
+        std::int64_t ticks = 0;
+        while (arrived < characters && ticks < 10'000) {
+            os::taskDelay(1);
+            host::serveHostFds(std::chrono::microseconds::zero());
+            for (const std::string& read : pair.arrived())
+                arrived += read.size();
+            ticks = host::uptime() / 1ms - start;
+        }
+        EXPECT_EQ(arrived, characters);
+        // The last characters leave from the transmitter's queue, which is kept a few milliseconds ahead of the line.
+        EXPECT_GE(ticks, milliseconds - 20) << baud << " baud";
+        EXPECT_LE(ticks, milliseconds + 2) << baud << " baud";
+    }
 }
 
 } // namespace
