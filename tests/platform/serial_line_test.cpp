@@ -126,5 +126,33 @@ TEST(SerialLine, OutputLeavesNoFasterThanTheLineSettingsAllow)
     }
 }
 
+TEST(SerialLine, WhatFollowsTheLastCharacterBeforeItHasLeftKeepsTheLineKeyedAndTheTransmitterBusy)
+{
+    PortOnPseudoTerminal pair;
+    pair.port.ioctl(os::kSioFlagsSet, os::kSioUseRts);
+    const os::SerialTimers timers{0, 0, 1};
+    pair.port.ioctl(os::kSioTimersSet, reinterpret_cast<std::intptr_t>(&timers));
+    os::SemId empty = os::SemId::none;
+    pair.port.ioctl(os::kSioTxDoneSemGet, reinterpret_cast<std::intptr_t>(&empty));
+    const auto keyed = [&] {
+        os::LineStatus status{};
+        pair.port.ioctl(os::kSioLineStatusGet, reinterpret_cast<std::intptr_t>(&status));
+        return (status.lines & os::kLineRts) != 0;
+    };
+    pair.port.ioctl(os::kSioRtsSet, 1);
+    pair.port.putOutput("a");
+    host::serveHostFds(std::chrono::microseconds::zero());
+    // At 9600 baud the 101 characters take 105.2 ms.
+    pair.port.putOutput(std::string(100, 'x'));
+    os::taskDelay(60);
+    EXPECT_TRUE(keyed());
+    EXPECT_EQ(os::semTake(empty, os::kNoWait), os::kError);
+    os::taskDelay(46);
+    EXPECT_EQ(os::semTake(empty, os::kNoWait), os::kOk);
+    EXPECT_TRUE(keyed());
+    os::taskDelay(30);
+    EXPECT_FALSE(keyed());
+}
+
 } // namespace
 } // namespace korva::test
