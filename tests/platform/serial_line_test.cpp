@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace korva::test {
@@ -60,12 +61,19 @@ TEST(SerialLine, WhoAsksWhetherTheOutputHasGoneFindsItHandedOverAndTheTransmitte
     EXPECT_EQ(pair.port.ioctl(os::kFioNwrite, reinterpret_cast<std::intptr_t>(&unsent)), os::kOk);
     EXPECT_EQ(unsent, 0);
     EXPECT_EQ(pair.arrived(), std::vector{"press a key"s});
-    // Eleven characters take 11.5 ms at 9600 baud.
-    EXPECT_EQ(pair.port.ioctl(os::kSioTxEmpty, 0), 0);
+    // The transmitter-empty request, and the line's and the UART's status: eleven characters take 11.5 ms at 9600 baud.
+    const auto empty = [&] {
+        os::LineStatus line{};
+        std::uint8_t uart = 0;
+        pair.port.ioctl(os::kSioLineStatusGet, reinterpret_cast<std::intptr_t>(&line));
+        pair.port.ioctl(os::kSioUartStatusGet, reinterpret_cast<std::intptr_t>(&uart));
+        return std::tuple(pair.port.ioctl(os::kSioTxEmpty, 0), line.detail[1] & os::kTransmitterEmpty, uart & 0x60);
+    };
+    EXPECT_EQ(empty(), std::tuple(0, 0, 0));
     os::taskDelay(11);
-    EXPECT_EQ(pair.port.ioctl(os::kSioTxEmpty, 0), 0);
+    EXPECT_EQ(empty(), std::tuple(0, 0, 0));
     os::taskDelay(1);
-    EXPECT_EQ(pair.port.ioctl(os::kSioTxEmpty, 0), 1);
+    EXPECT_EQ(empty(), std::tuple(1, os::kTransmitterEmpty, 0x60));
 }
 
 TEST(SerialLine, FlowControlAloneLeavesAtTheNextTickAndAnAnswerAtOnce)

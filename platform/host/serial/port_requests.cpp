@@ -42,7 +42,7 @@ std::optional<int> SerialPort::lineRequest(int request, std::intptr_t argument)
     case os::kSioLineStatusGet: {
         offerOutput();
         const int lines = (rts_ ? os::kLineRts : 0) | (cts_ ? os::kLineCts : 0) | (dcd_ ? os::kLineDcd : 0);
-        const std::uint8_t transmitter = unsent() == 0 ? os::kTransmitterEmpty : 0;
+        const std::uint8_t transmitter = transmitterEmpty() ? os::kTransmitterEmpty : 0;
         return answer(argument, os::LineStatus{static_cast<std::uint8_t>(lines), {0, transmitter}});
     }
     case os::kSioTxFlush:
