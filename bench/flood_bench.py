@@ -10,6 +10,8 @@ import threading
 import time
 from pathlib import Path
 
+import pexpect
+
 import measure
 from board import BUILD, Board
 from menus_terminal import SAMPLE_APPLICATION, configure, ctrl, serial_menus, ssh_menus
@@ -52,7 +54,8 @@ class Flood:
         self.stopped.set()
         if self.client.stream.closed:
             return
-        if hasattr(self.client.stream, "terminate"):
+        # A client that is a process of its own is ended with it; a serial port's terminal is only closed.
+        if isinstance(self.client.stream, pexpect.spawn):
             self.client.stream.close(force=True)
         else:
             self.client.stream.close()
