@@ -8,13 +8,14 @@ from ssh import SshBoard
 
 @pytest.fixture
 def make_board(tmp_path, request):
-    """Makes boards as they leave the factory; the arguments are options of `korva-board init`."""
+    """Makes boards as they leave the factory; the arguments are options of `korva-board init`, and those of
+    `Board.from_factory`."""
     boards = []
     failures = request.session.testsfailed
     numbers = itertools.count(1)
 
-    def make(*options):
-        boards.append(Board.from_factory(tmp_path / f"board{next(numbers)}", *options))
+    def make(*options, **settings):
+        boards.append(Board.from_factory(tmp_path / f"board{next(numbers)}", *options, **settings))
         return boards[-1]
 
     yield make
