@@ -162,5 +162,22 @@ TEST(SerialLine, WhatFollowsTheLastCharacterBeforeItHasLeftKeepsTheLineKeyedAndT
     EXPECT_FALSE(keyed());
 }
 
+TEST(SerialLine, AFlushedTransmitterRunsEmptyOnceWhatItHadQueuedHasLeft)
+{
+    for (const int flush : {os::kSioTxFlush, os::kFioWflush, os::kFioFlush}) {
+        PortOnPseudoTerminal pair;
+        os::SemId empty = os::SemId::none;
+        pair.port.ioctl(os::kSioTxDoneSemGet, reinterpret_cast<std::intptr_t>(&empty));
+        // At 9600 baud, 2000 characters take two seconds: a tenth of a second into them, the rest is dropped.
+        pair.port.putOutput(std::string(2000, 'x'));
+        os::taskDelay(100);
+        pair.port.ioctl(flush, 0);
+        EXPECT_EQ(os::semTake(empty, os::kNoWait), os::kError);
+        os::taskDelay(20);
+        EXPECT_EQ(os::semTake(empty, os::kNoWait), os::kOk) << flush;
+        EXPECT_EQ(pair.port.ioctl(os::kSioTxEmpty, 0), 1);
+    }
+}
+
 } // namespace
 } // namespace korva::test

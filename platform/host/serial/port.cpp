@@ -164,6 +164,14 @@ void SerialPort::finishTransmission()
         interrupt([this] { os::semGive(transmitterEmpty_); });
 }
 
+void SerialPort::flushOutput()
+{
+    const bool dropped = unsent() > 0;
+    Terminal::flushOutput();
+    if (dropped)
+        finishTransmission();
+}
+
 void SerialPort::receiveError(os::CharacterEvent error)
 {
     receiveErrors_ |= error;

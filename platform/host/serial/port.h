@@ -46,6 +46,8 @@ private:
 
     std::size_t send(std::string_view bytes) override;
     void setInUse(bool inUse) override;
+    /// What the transmitter has queued still leaves, and then it runs empty.
+    void flushOutput() override;
 
     /// Nothing waits to be sent, and the last character has left the line.
     [[nodiscard]] bool transmitterEmpty() const;
