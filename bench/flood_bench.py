@@ -54,6 +54,7 @@ class Flood:
         self.stopped.set()
         if self.client.stream.closed:
             return
+        # A client that is a process of its own is ended with it; a serial port's terminal is only closed.
         if isinstance(self.client.stream, pexpect.spawn):
             self.client.stream.close(force=True)
         else:

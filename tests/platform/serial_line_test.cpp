@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace korva::test {
@@ -60,12 +61,19 @@ TEST(SerialLine, WhoAsksWhetherTheOutputHasGoneFindsItHandedOverAndTheTransmitte
     EXPECT_EQ(pair.port.ioctl(os::kFioNwrite, reinterpret_cast<std::intptr_t>(&unsent)), os::kOk);
     EXPECT_EQ(unsent, 0);
     EXPECT_EQ(pair.arrived(), std::vector{"press a key"s});
-    // Eleven characters take 11.5 ms at 9600 baud.
-    EXPECT_EQ(pair.port.ioctl(os::kSioTxEmpty, 0), 0);
+    // The transmitter-empty request, and the line's and the UART's status: eleven characters take 11.5 ms at 9600 baud.
+    const auto empty = [&] {
+        os::LineStatus line{};
+        std::uint8_t uart = 0;
+        pair.port.ioctl(os::kSioLineStatusGet, reinterpret_cast<std::intptr_t>(&line));
+        pair.port.ioctl(os::kSioUartStatusGet, reinterpret_cast<std::intptr_t>(&uart));
+        return std::tuple(pair.port.ioctl(os::kSioTxEmpty, 0), line.detail[1] & os::kTransmitterEmpty, uart & 0x60);
+    };
+    EXPECT_EQ(empty(), std::tuple(0, 0, 0));
     os::taskDelay(11);
-    EXPECT_EQ(pair.port.ioctl(os::kSioTxEmpty, 0), 0);
+    EXPECT_EQ(empty(), std::tuple(0, 0, 0));
     os::taskDelay(1);
-    EXPECT_EQ(pair.port.ioctl(os::kSioTxEmpty, 0), 1);
+    EXPECT_EQ(empty(), std::tuple(1, os::kTransmitterEmpty, 0x60));
 }
 
 TEST(SerialLine, FlowControlAloneLeavesAtTheNextTickAndAnAnswerAtOnce)
@@ -123,6 +131,51 @@ TEST(SerialLine, OutputLeavesNoFasterThanTheLineSettingsAllow)
         // The last characters leave from the transmitter's queue, which is kept a few milliseconds ahead of the line.
         EXPECT_GE(ticks, milliseconds - 20) << baud << " baud";
         EXPECT_LE(ticks, milliseconds + 2) << baud << " baud";
+    }
+}
+
+TEST(SerialLine, WhatFollowsTheLastCharacterBeforeItHasLeftKeepsTheLineKeyedAndTheTransmitterBusy)
+{
+    PortOnPseudoTerminal pair;
+    pair.port.ioctl(os::kSioFlagsSet, os::kSioUseRts);
+    const os::SerialTimers timers{0, 0, 1};
+    pair.port.ioctl(os::kSioTimersSet, reinterpret_cast<std::intptr_t>(&timers));
+    os::SemId empty = os::SemId::none;
+    pair.port.ioctl(os::kSioTxDoneSemGet, reinterpret_cast<std::intptr_t>(&empty));
+    const auto keyed = [&] {
+        os::LineStatus status{};
+        pair.port.ioctl(os::kSioLineStatusGet, reinterpret_cast<std::intptr_t>(&status));
+        return (status.lines & os::kLineRts) != 0;
+    };
+    pair.port.ioctl(os::kSioRtsSet, 1);
+    pair.port.putOutput("a");
+    host::serveHostFds(std::chrono::microseconds::zero());
+    // At 9600 baud the 101 characters take 105.2 ms.
+    pair.port.putOutput(std::string(100, 'x'));
+    os::taskDelay(60);
+    EXPECT_TRUE(keyed());
+    EXPECT_EQ(os::semTake(empty, os::kNoWait), os::kError);
+    os::taskDelay(46);
+    EXPECT_EQ(os::semTake(empty, os::kNoWait), os::kOk);
+    EXPECT_TRUE(keyed());
+    os::taskDelay(30);
+    EXPECT_FALSE(keyed());
+}
+
+TEST(SerialLine, AFlushedTransmitterRunsEmptyOnceWhatItHadQueuedHasLeft)
+{
+    for (const int flush : {os::kSioTxFlush, os::kFioWflush, os::kFioFlush}) {
+        PortOnPseudoTerminal pair;
+        os::SemId empty = os::SemId::none;
+        pair.port.ioctl(os::kSioTxDoneSemGet, reinterpret_cast<std::intptr_t>(&empty));
+        // At 9600 baud, 2000 characters take two seconds: a tenth of a second into them, the rest is dropped.
+        pair.port.putOutput(std::string(2000, 'x'));
+        os::taskDelay(100);
+        pair.port.ioctl(flush, 0);
+        EXPECT_EQ(os::semTake(empty, os::kNoWait), os::kError);
+        os::taskDelay(20);
+        EXPECT_EQ(os::semTake(empty, os::kNoWait), os::kOk) << flush;
+        EXPECT_EQ(pair.port.ioctl(os::kSioTxEmpty, 0), 1);
     }
 }
 

@@ -14,13 +14,15 @@ def console_baud():
 
 @pytest.fixture
 def make_board(tmp_path, request, console_baud):
-    """Makes boards as they leave the factory; the arguments are options of `korva-board init`."""
+    """Makes boards as they leave the factory; the arguments are options of `korva-board init`, and those of
+    `Board.from_factory`."""
     boards = []
     failures = request.session.testsfailed
     numbers = itertools.count(1)
 
-    def make(*options):
-        boards.append(Board.from_factory(tmp_path / f"board{next(numbers)}", *options, console_baud=console_baud))
+    def make(*options, **settings):
+        settings.setdefault("console_baud", console_baud)
+        boards.append(Board.from_factory(tmp_path / f"board{next(numbers)}", *options, **settings))
         return boards[-1]
 
     yield make

@@ -112,6 +112,8 @@ std::size_t SerialPort::send(std::string_view offered)
     report(&Callbacks::sent, 0, sent);
     if (!space_ && plugged_)
         loopBack(sent);
+    if (!sent.empty())
+        keepTransmitting();
     // What the line itself could not take, it asks for again when it can.
     occupyTransmitter(sent.size(), sent.size() == bytes.size() && bytes.size() < offered.size());
     if (sent.size() == offered.size() && !sent.empty())
@@ -129,6 +131,15 @@ void SerialPort::loopBack(std::string_view bytes)
     // A plug cannot hold anything back.
     if (receive(bytes) < bytes.size())
         receiveError(os::kOverrunError);
+}
+
+void SerialPort::keepTransmitting()
+{
+    transmitterEmptied_.cancel();
+    if (rtsTimer_.running()) {
+        rtsTimer_.cancel();
+        reportEvent(os::DriverEvent::rtsTimerCancelled);
+    }
 }
 
 void SerialPort::finishTransmission()
@@ -151,6 +162,14 @@ void SerialPort::finishTransmission()
         transmitterEmptied_.start(ticksCovering(left), [this] { os::semGive(transmitterEmpty_); });
     else
         interrupt([this] { os::semGive(transmitterEmpty_); });
+}
+
+void SerialPort::flushOutput()
+{
+    const bool dropped = unsent() > 0;
+    Terminal::flushOutput();
+    if (dropped)
+        finishTransmission();
 }
 
 void SerialPort::receiveError(os::CharacterEvent error)

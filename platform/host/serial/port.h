@@ -46,6 +46,8 @@ private:
 
     std::size_t send(std::string_view bytes) override;
     void setInUse(bool inUse) override;
+    /// What the transmitter has queued still leaves, and then it runs empty.
+    void flushOutput() override;
 
     /// Nothing waits to be sent, and the last character has left the line.
     [[nodiscard]] bool transmitterEmpty() const;
@@ -54,6 +56,8 @@ private:
     /// The queue took the characters. With more waiting, the port offers them once the line has made room.
     void occupyTransmitter(std::size_t characters, bool moreWaiting);
     void loopBack(std::string_view bytes);
+    /// More characters follow the last: what was due once it had left waits for the new last.
+    void keepTransmitting();
     /// Once the last character has left the line.
     void finishTransmission();
     [[nodiscard]] std::string_view narrowed(std::string_view bytes, std::string& storage) const;
