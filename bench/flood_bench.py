@@ -1,6 +1,7 @@
-"""The share of the processor that a busy application keeps while logged-in SSH sessions flood the board with keys:
-a shell repeating `i`, and two sessions of the menus redrawing their screen on Ctrl-R, each as fast as the client
-takes it. The reference is the same application alone, in the same run."""
+"""The share of the processor that a busy application keeps while logged-in sessions flood the board with keys: over
+SSH a shell repeating `i` and two sessions of the menus redrawing their screen on Ctrl-R, and the menus on a serial
+port at its fastest doing the same, each as fast as the line takes it. The reference is the same application alone,
+in the same run."""
 
 import os
 import sys
@@ -9,9 +10,11 @@ import threading
 import time
 from pathlib import Path
 
+import pexpect
+
 import measure
 from board import BUILD, Board
-from menus_terminal import ctrl, ssh_menus
+from menus_terminal import SAMPLE_APPLICATION, configure, ctrl, serial_menus, ssh_menus
 from ssh import SshBoard
 
 RUNAWAY = BUILD / "tests" / "test_runaway.out"
@@ -49,7 +52,13 @@ class Flood:
 
     def stop(self):
         self.stopped.set()
-        self.client.stream.close(force=True)
+        if self.client.stream.closed:
+            return
+        # A client that is a process of its own is ended with it; a serial port's terminal is only closed.
+        if isinstance(self.client.stream, pexpect.spawn):
+            self.client.stream.close(force=True)
+        else:
+            self.client.stream.close()
 
 
 def turns_in(call, seconds):
@@ -66,10 +75,13 @@ def main():
         try:
             server = SshBoard(board)
             ports = f"{server.menus_port},{server.shell_port}"
-            server.console = board.applications("--module", RUNAWAY, "--ssh-ports", ports, fast=False)
+            configure(board)
+            modules = ("--module", SAMPLE_APPLICATION, "--module", RUNAWAY)
+            server.console = board.applications(*modules, "--ssh-ports", ports, fast=False)
             call = server.console.c_shell()
             floods = [Flood(server.shell("admin"), b"i\r")]
             floods += [Flood(ssh_menus(server, user).terminal, ctrl("R").encode()) for user in ("viewer", "service")]
+            floods.append(Flood(serial_menus(board).log_in("viewer").terminal, ctrl("R").encode()))
             for flood in floods:
                 flood.start()
             call("runawayHeld = 1")
@@ -83,7 +95,7 @@ def main():
                 flood.stop()
             board.close()
     print(f"a busy application keeps {100 * flooded / alone:.0f}% of what it gets alone", file=sys.stderr)
-    return measure.report("a busy application's turns alone", alone, "beside three sessions flooding", flooded, LIMIT,
+    return measure.report("a busy application's turns alone", alone, "beside four sessions flooding", flooded, LIMIT,
                           unit="/s")
 
 

@@ -1,5 +1,6 @@
 """What the benchmarks that drive the board share. Importing this puts the tests' board fixtures within reach."""
 
+import math
 import sys
 import time
 from pathlib import Path
@@ -15,7 +16,8 @@ def seconds_of(action):
 
 def report(measure, value, reference, reference_value, limit, unit="s", ratio=None):
     """Prints one row of the table, and returns whether the ratio is within its limit. The ratio is that of the two
-    values unless it is given, such as the median of the ratios of interleaved rounds."""
-    ratio = value / reference_value if ratio is None else ratio
+    values unless it is given, such as the median of the ratios of interleaved rounds; against nothing it is infinite."""
+    if ratio is None:
+        ratio = value / reference_value if reference_value else math.inf
     print(f"| {measure} | {value:.3f} {unit} | {reference} | {reference_value:.3f} {unit} | {ratio:.2f} | {limit:.2f} |")
     return ratio <= limit

@@ -21,6 +21,9 @@ int shellHookFunc(os::ShellId shell, char key)
 
     CtrlCFlags& flags = session->ctrlC;
     if (flags.shellHookFunc_CheckForCtrlC) {
+        // What the command printed and the line has not taken yet is not wanted any more: on a slow line it would keep
+        // the prompt away for seconds.
+        os::ioctl(os::shellFdGet(shell), os::kFioWflush);
         flags.shellHookFunc_FoundCtrlC = true;
         return kConsumed;
     }

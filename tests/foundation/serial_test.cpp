@@ -204,8 +204,9 @@ TEST_F(Serial, AWriteWaitsUntilItIsSentOrTimesOut)
         const int port = sio_open(name, kSioReadWrite | kSioWaitSent | kSioXonXoff);
         setTimers(port, 0, 0, 300);
         const std::string text(100, 'x');
-        // A port of the card signals the end; for the others the time is reckoned.
-        EXPECT_EQ(ticksTakenBy([&] { EXPECT_EQ(sio_write(port, text.data(), 100), 100); }), number == 1 ? 104U : 0U);
+        // 100 characters take 104.2 ms at 9600 baud. A port of the card signals the end; the others are polled once the
+        // time reckoned has passed.
+        EXPECT_EQ(ticksTakenBy([&] { EXPECT_EQ(sio_write(port, text.data(), 100), 100); }), 105U);
         EXPECT_EQ(peer.take(), text);
 
         peer.type("\x13");

@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import socket
+import struct
 import subprocess
 import tempfile
 import tty
@@ -23,6 +24,9 @@ PROGRAM = BUILD / "korva-board"
 INSTALLER = BUILD / "korva_ae.out"
 
 TIMEOUT = 60
+# Serial lines send no faster than their rate: the tests' consoles run at the fastest, unless they are about the rate.
+CONSOLE_BAUD = 115200
+BAUD_TABLE = 0xFFFE0000 - 0xFF800000
 PROMPT = "KORV>"
 POWER_CUT = 75
 KERNEL, APPLICATION, PACKAGE = 2, 3, 4
@@ -195,10 +199,16 @@ class Board:
         self._terminals = []
 
     @classmethod
-    def from_factory(cls, directory, *options):
+    def from_factory(cls, directory, *options, console_baud=CONSOLE_BAUD):
+        """The boot monitor's console runs at `console_baud`, as an engineer set it once; with None, at the factory's
+        9600 baud."""
         made = korva_board("init", directory, *options)
         assert made.returncode == 0, made.stdout
-        return cls(directory)
+        board = cls(directory)
+        if console_baud:
+            with open(board.directory / "boot-flash.bin", "r+b") as flash:
+                os.pwrite(flash.fileno(), struct.pack(">ii", console_baud, console_baud), BAUD_TABLE)
+        return board
 
     def path(self, path):
         """The host's file for a path of the controller."""

@@ -2,19 +2,27 @@ import itertools
 import shutil
 
 import pytest
-from board import Board
+from board import CONSOLE_BAUD, Board
 from ssh import SshBoard
 
 
 @pytest.fixture
-def make_board(tmp_path, request):
-    """Makes boards as they leave the factory; the arguments are options of `korva-board init`."""
+def console_baud():
+    """The rate of the boards' consoles, as in `Board.from_factory`. A test about a slow line parametrizes it."""
+    return CONSOLE_BAUD
+
+
+@pytest.fixture
+def make_board(tmp_path, request, console_baud):
+    """Makes boards as they leave the factory; the arguments are options of `korva-board init`, and those of
+    `Board.from_factory`."""
     boards = []
     failures = request.session.testsfailed
     numbers = itertools.count(1)
 
-    def make(*options):
-        boards.append(Board.from_factory(tmp_path / f"board{next(numbers)}", *options))
+    def make(*options, **settings):
+        settings.setdefault("console_baud", console_baud)
+        boards.append(Board.from_factory(tmp_path / f"board{next(numbers)}", *options, **settings))
         return boards[-1]
 
     yield make

@@ -13,17 +13,21 @@ SAMPLE_APPLICATION = BUILD / "examples" / "sample_application.out"
 ENTER, ESCAPE = "\r", "\x1b"
 UP, DOWN, RIGHT, LEFT = (f"\x1b[{letter}" for letter in "ABCD")
 LOGGED_OFF = "VELMORIS II logged off."
+# The fastest rate that the menus offer a serial port, so that a screen takes a fraction of a second.
+MENUS_BAUD = 38400
 
 
 def ctrl(letter):
     return chr(ord(letter) - ord("@"))
 
 
-def configure(board, *replacements, additions=""):
-    """Gives a board the sample configuration, with pairs of old and new text replaced in its description."""
+def configure(board, *replacements, additions="", baud=MENUS_BAUD):
+    """Gives a board the sample configuration, with pairs of old and new text replaced in its description, and the
+    menus' serial ports at that rate."""
     examples = REPOSITORY / "examples"
     lines = (examples / "sample.cfg").read_text().splitlines()
     text = "\n".join((examples / line.split()[1]).read_text() if line.startswith("include") else line for line in lines)
+    text = text.replace("field baud u16 default=9600", f"field baud u16 default={baud}")
     for old, new in replacements:
         assert old in text, old
         text = text.replace(old, new)

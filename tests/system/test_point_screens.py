@@ -215,11 +215,13 @@ def test_freezing_clearing_and_zeroing(terminal):
     terminal.type(UPDATE + " " + ENTER).sees("CURRENT VALUE: 0", "FROZEN VALUE: 1")
 
     def transactions():
-        return int(terminal.sees("1 ON-LINE OK").words(8).split()[3])
+        # The row may still be on its way.
+        counts = terminal.sees("1 ON-LINE OK").words(8).split()
+        return int(counts[3]) if len(counts) > 3 and counts[3].isdigit() else None
 
     for keys in (ctrl("Z"), DETAIL + ctrl("Z") + ctrl("T") + "22"):
-        terminal.open("devices").wait_until(lambda: transactions() >= 3)
-        terminal.type(keys).wait_until(lambda: transactions() < 3)
+        terminal.open("devices").wait_until(lambda: (transactions() or 0) >= 3)
+        terminal.type(keys).wait_until(lambda: transactions() is not None and transactions() < 3)
 
 
 def test_the_members_of_a_complex_object(terminal):

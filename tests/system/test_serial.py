@@ -14,6 +14,7 @@ SCRATCH = 0x51F00000
 READ_WRITE = 3
 STATUS = 15
 DCD = 0x10
+BAUD_RATE = 4
 
 
 def scratch(board, length):
@@ -22,10 +23,12 @@ def scratch(board, length):
 
 
 def test_every_byte_crosses_a_port_at_any_speed(board, shell):
-    data = "".join(map(chr, range(256))) * 2048
+    data = "".join(map(chr, range(256))) * 512
     call = shell.c_shell()
     port = call(f'sio_open "COM1", {READ_WRITE}').value
     assert call(f'sio_open "COM1", {READ_WRITE}').value == -1
+    # What the port sends takes its time on the line: 11 s at 115,200 baud, whatever the host's terminal says.
+    assert call(f"ioctl {call(f'getSioFd {port}').value}, {BAUD_RATE}, 115200").value == 0
     peer = board.attach("COM1")
 
     # Far more than the buffers hold, and under way before anybody reads.

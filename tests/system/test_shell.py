@@ -33,13 +33,15 @@ def test_everyday_commands_print_their_texts_and_values(board):
         assert text in result.output and result.value == value, (line, result)
 
 
-def test_keys_edit_the_line_and_stop_a_command(shell):
+def test_keys_edit_the_line_and_stop_a_command(make_board):
+    # At the factory's 9600 baud, so that what the stopped command had queued would take seconds to show.
+    shell = make_board(console_baud=None).deliver().shell()
     assert shell.command("junk\x15ax\x7fc").value == 2
 
     shell.send_line("d 50000000 51000000")
     shell.expect("50000020 ")
     shell.send("\x03")
-    assert "value = 0" in shell.expect(PROMPT)
+    assert "value = 0" in shell.expect(PROMPT, timeout=5)
 
     shell.send("half a line\x03")
     shell.expect("^C\r\n" + PROMPT)

@@ -116,9 +116,10 @@ def test_a_flood_of_random_keys_leaves_both_ports_answering(ssh):
         for terminal in terminals:
             terminal.type("".join(generator.choices(keys, k=500))).read(0)
 
-    for terminal in terminals:
+    # The serial port draws what its keys asked for at 38,400 baud, which takes a minute or more.
+    for terminal, patience in zip(terminals, (TIMEOUT, 3 * TIMEOUT)):
         terminal.screen.reset()
-        deadline = time.monotonic() + TIMEOUT
+        deadline = time.monotonic() + patience
         while "SYSTEM NAME:" not in str(terminal):
             assert time.monotonic() < deadline, str(terminal)
             terminal.type(ctrl("R") + ctrl("T") * 3 + "18")

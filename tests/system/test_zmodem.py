@@ -8,9 +8,14 @@ import tempfile
 
 import pytest
 import zmodem
-from board import PROMPT, TIMEOUT
+from board import CONSOLE_BAUD, PROMPT, TIMEOUT
 
 MEGABYTE = random.Random(1).randbytes(1_000_000)
+# What rz says when an engineer typed it. The sender starts once all of it has come, as the engineer's does: one that
+# read the rest of the line would take its "C" for a YMODEM receiver's request, and fall back to YMODEM.
+WAITING = 'You have 20 seconds to begin transmission ("Ctrl-C" to cancel)\r\n'
+# A fast console, and the factory's 9600 baud, at which the board's own frames take their time on the line.
+CONSOLE_RATES = pytest.mark.parametrize("console_baud", [CONSOLE_BAUD, None], ids=["fast", "9600"])
 
 
 @pytest.fixture
@@ -24,6 +29,7 @@ def received(board):
     return {path.name.upper(): path.read_bytes() for path in board.path("/ram").iterdir() if path.is_file()}
 
 
+@CONSOLE_RATES
 @pytest.mark.parametrize("options", [[], ["--escape"], ["--windowsize=4096"]])
 def test_files_arrive_whole_and_the_prompt_works_afterwards(board, shell, image, options):
     empty = image.with_name("empty")
@@ -34,11 +40,15 @@ def test_files_arrive_whole_and_the_prompt_works_afterwards(board, shell, image,
 
 
 @pytest.mark.parametrize("options", [[], ["--escape"]])
-@pytest.mark.parametrize("port", [None, 1])
+@pytest.mark.parametrize(
+    "port, console_baud",
+    [(None, CONSOLE_BAUD), (None, None), (1, CONSOLE_BAUD)],
+    ids=["console", "9600 console", "COM1"],
+)
 def test_a_sender_started_as_soon_as_rz_waits_is_served_at_once(board, shell, image, port, options):
     line = board.attach(f"COM{port}") if port else shell
     shell.send_line("rz /v1" + (f" /t{port}" if port else ""))
-    shell.expect("You have 20 seconds to begin transmission")
+    shell.expect(WAITING)
     before_the_file = bytearray()
 
     def watch(offset, data):
@@ -87,6 +97,7 @@ def test_a_refused_file_stops_the_sender(board, shell, image):
     assert shell.command("ac").value == 2
 
 
+@CONSOLE_RATES
 @pytest.mark.parametrize("typed", ["", "rz /v1"])
 def test_a_sender_that_goes_away_fails_the_transfer_and_leaves_the_earlier_file(board, shell, image, typed):
     earlier = image.with_name("earlier") / "image.bin"
@@ -95,7 +106,7 @@ def test_a_sender_that_goes_away_fails_the_transfer_and_leaves_the_earlier_file(
     assert zmodem.send(shell, earlier) == 0
     if typed:
         shell.send_line(typed)
-        shell.expect("You have 20 seconds to begin transmission")
+        shell.expect(WAITING)
 
     with zmodem.on_own_terminal(["sz", "--quiet", image]) as (own, program):
 
@@ -119,7 +130,7 @@ def test_a_transfer_on_a_port_costs_no_look_for_the_far_end_at_each_write(board,
     line = board.attach("COM1")
     powered = subprocess.check_output(["pgrep", "-P", str(shell.stream.pid)], text=True).split()[0]
     shell.send_line("rz /t1")
-    shell.expect("You have 20 seconds to begin transmission")
+    shell.expect(WAITING)
     with tempfile.NamedTemporaryFile() as counts:
         tracer = subprocess.Popen(["strace", "-c", "-f", "-e", "trace=poll,write", "-o", counts.name, "-p", powered],
                                   stderr=subprocess.DEVNULL)

@@ -24,6 +24,7 @@ class Run:
     code: int
     said: str
     heard: bytes  # the last of what the program was sent
+    sent_back: int  # how many bytes that was in all
 
 
 def send(terminal, *arguments, alter=None):
@@ -49,9 +50,10 @@ def joined(command, line, alter=None):
     # A file, since nobody would read a pipe while the cable is busy.
     with tempfile.TemporaryFile() as said:
         with on_own_terminal(command, stderr=said) as (own, program):
-            heard = Cable(line, own, alter).carry()
+            cable = Cable(line, own, alter)
+            heard = cable.carry()
         said.seek(0)
-        return Run(program.returncode, said.read().decode("latin-1"), heard)
+        return Run(program.returncode, said.read().decode("latin-1"), heard, cable.carried_back)
 
 
 @contextlib.contextmanager
@@ -85,6 +87,7 @@ class Cable:
         self.line, self.own = line, own
         self.alter = alter or (lambda offset, data: data)
         self.heard = b""
+        self.carried_back = 0
 
     def carry(self):
         """Until the program's end of the cable is closed and what it sent has arrived. Returns the last heard."""
@@ -122,6 +125,7 @@ class Cable:
             if stop in readable or not (data := _read_or_end(self.line)):
                 return
             self.heard = (self.heard + data)[-256:]
+            self.carried_back += len(data)
             if not _write_all(self.own, data, stop):
                 return
 

@@ -67,6 +67,8 @@ void HostLine::handOverNow()
 
 void HostLine::drain()
 {
+    // The board's clock has stopped, and with it the line's pace.
+    port_.stopPacing();
     for (std::size_t before = 0; port_.unsent() > 0 && port_.unsent() != before;) {
         before = port_.unsent();
         pollfd room{outputFd_, POLLOUT, 0};

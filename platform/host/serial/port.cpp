@@ -6,7 +6,21 @@ namespace host {
 namespace {
 
 constexpr std::size_t kCharactersToSettle = 2;
+
+/// How far ahead of the line the transmitter's queue is kept filled, as a driver refills a UART's FIFO: at least this
+/// long, and at least this many characters, so that a fast line costs a host write every few milliseconds, not one
+/// for each character.
+constexpr std::chrono::milliseconds kQueueAhead{10};
+constexpr int kQueueCharacters = 16;
+
 constexpr int kMostBitsPerCharacter = 12;
+
+/// The ticks that have passed once the time has, 0 for none.
+std::int64_t ticksCovering(std::chrono::microseconds time)
+{
+    constexpr auto kTick = std::chrono::microseconds(std::chrono::seconds(1)) / kTicksPerSecond;
+    return std::max<std::int64_t>(0, (time + kTick - std::chrono::microseconds(1)) / kTick);
+}
 
 } // namespace
 
@@ -43,18 +57,67 @@ std::size_t SerialPort::receive(std::string_view bytes)
     return bytes.size();
 }
 
-std::size_t SerialPort::send(std::string_view bytes)
+int SerialPort::bitsPerCharacter() const
 {
+    const int parity = (format_ & os::kParityOn) != 0 ? 1 : 0;
+    const int stop = (format_ & os::kTwoStopBits) != 0 ? 2 : 1;
+    return 1 + os::dataBitsOf(format_) + parity + stop;
+}
+
+std::chrono::microseconds SerialPort::characterTime() const
+{
+    const std::chrono::microseconds bits = std::chrono::seconds(bitsPerCharacter());
+    return std::max(std::chrono::microseconds(1), bits / baudRate());
+}
+
+bool SerialPort::transmitterEmpty() const
+{
+    return unsent() == 0 && (!paced_ || lineBusyUntil_ <= uptime());
+}
+
+std::size_t SerialPort::transmitterRoom()
+{
+    if (!paced_)
+        return std::string_view::npos;
+    const std::chrono::microseconds now = uptime();
+    lineBusyUntil_ = std::max(lineBusyUntil_, now);
+    const std::chrono::microseconds character = characterTime();
+    const std::chrono::microseconds ahead =
+        std::max<std::chrono::microseconds>(kQueueAhead, kQueueCharacters * character);
+    return static_cast<std::size_t>(std::max<std::chrono::microseconds>(now + ahead - lineBusyUntil_, {}) / character);
+}
+
+void SerialPort::occupyTransmitter(std::size_t characters, bool moreWaiting)
+{
+    if (!paced_)
+        return;
+    const std::chrono::microseconds character = characterTime();
+    lineBusyUntil_ = std::max(lineBusyUntil_, uptime()) + static_cast<std::int64_t>(characters) * character;
+    if (!moreWaiting || transmitterRoom_.running())
+        return;
+    // Refilled when half the queue has gone.
+    const std::chrono::microseconds ahead =
+        std::max<std::chrono::microseconds>(kQueueAhead, kQueueCharacters * character);
+    transmitterRoom_.start(ticksCovering(lineBusyUntil_ - ahead / 2 - uptime()), [this] { transmit(); });
+}
+
+std::size_t SerialPort::send(std::string_view offered)
+{
+    const std::string_view bytes = offered.substr(0, transmitterRoom());
     std::string storage;
     std::string_view sent = narrowed(bytes, storage);
     lastWriteLost_ = space_;
-    if (!space_ && !plugged_)
+    if (!space_ && !plugged_ && !sent.empty())
         sent = sent.substr(0, Terminal::send(sent));
     report(&Callbacks::sent, 0, sent);
     if (!space_ && plugged_)
         loopBack(sent);
-    if (sent.size() == bytes.size())
-        finishTransmission(sent.size());
+    if (!sent.empty())
+        keepTransmitting();
+    // What the line itself could not take, it asks for again when it can.
+    occupyTransmitter(sent.size(), sent.size() == bytes.size() && bytes.size() < offered.size());
+    if (sent.size() == offered.size() && !sent.empty())
+        finishTransmission();
     return sent.size();
 }
 
@@ -70,19 +133,43 @@ void SerialPort::loopBack(std::string_view bytes)
         receiveError(os::kOverrunError);
 }
 
-void SerialPort::finishTransmission(std::size_t characters)
+void SerialPort::keepTransmitting()
 {
+    transmitterEmptied_.cancel();
+    if (rtsTimer_.running()) {
+        rtsTimer_.cancel();
+        reportEvent(os::DriverEvent::rtsTimerCancelled);
+    }
+}
+
+void SerialPort::finishTransmission()
+{
+    const std::chrono::microseconds left =
+        paced_ ? std::max(lineBusyUntil_ - uptime(), std::chrono::microseconds{}) : std::chrono::microseconds{};
     if (rts_ && (flags_ & os::kSioUseRts) != 0) {
-        // Those who poll a port first wait as long as the characters would take, and expect it still to be keyed.
-        const std::int64_t onTheLine = onCard() ? 0 : characters * kMostBitsPerCharacter * kTicksPerSecond / baudRate();
+        // Those who poll a port first wait as long as the characters would take at the most bits each, and expect it
+        // still to be keyed. A card drops it once its queue has gone.
+        const std::chrono::microseconds keyed = onCard() ? left : left * kMostBitsPerCharacter / bitsPerCharacter();
         reportEvent(os::DriverEvent::rtsTimerStarted);
-        rtsTimer_.start(onTheLine + std::max(timers_.rtsOff, 1), [this] {
+        rtsTimer_.start(ticksCovering(keyed) + std::max(timers_.rtsOff, 1), [this] {
             reportEvent(os::DriverEvent::rtsTimerExpired);
             setRts(false);
         });
     }
-    if (transmitterEmpty_ != os::SemId::none)
+    if (transmitterEmpty_ == os::SemId::none)
+        return;
+    if (left > std::chrono::microseconds{})
+        transmitterEmptied_.start(ticksCovering(left), [this] { os::semGive(transmitterEmpty_); });
+    else
         interrupt([this] { os::semGive(transmitterEmpty_); });
+}
+
+void SerialPort::flushOutput()
+{
+    const bool dropped = unsent() > 0;
+    Terminal::flushOutput();
+    if (dropped)
+        finishTransmission();
 }
 
 void SerialPort::receiveError(os::CharacterEvent error)

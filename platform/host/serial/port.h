@@ -1,6 +1,7 @@
 /// A serial port: a terminal with a character format, modem lines and the driver's requests.
 ///
-/// Characters take no time on the line, whatever the baud rate.
+/// As a UART's transmitter, the port sends no faster than its baud rate and character format allow, by the board's
+/// clock: what the transmitter cannot take yet waits in the terminal's output, and a writer who fills that waits.
 #pragma once
 
 #include "os/serial.h"
@@ -27,6 +28,13 @@ public:
     /// Where the callbacks of all ports run.
     static DriverTask& driverTask();
 
+    /// A character's start bit, data bits, parity bit and stop bits.
+    [[nodiscard]] int bitsPerCharacter() const;
+    /// How long a character takes on the line.
+    [[nodiscard]] std::chrono::microseconds characterTime() const;
+    /// From now on the transmitter takes whatever it is given: for the last output, once the board's clock stops.
+    void stopPacing() { paced_ = false; }
+
 private:
     struct Callbacks {
         os::CarrierCallback carrier;
@@ -38,9 +46,20 @@ private:
 
     std::size_t send(std::string_view bytes) override;
     void setInUse(bool inUse) override;
+    /// What the transmitter has queued still leaves, and then it runs empty.
+    void flushOutput() override;
 
+    /// Nothing waits to be sent, and the last character has left the line.
+    [[nodiscard]] bool transmitterEmpty() const;
+    /// How many characters the transmitter's queue takes now.
+    [[nodiscard]] std::size_t transmitterRoom();
+    /// The queue took the characters. With more waiting, the port offers them once the line has made room.
+    void occupyTransmitter(std::size_t characters, bool moreWaiting);
     void loopBack(std::string_view bytes);
-    void finishTransmission(std::size_t characters);
+    /// More characters follow the last: what was due once it had left waits for the new last.
+    void keepTransmitting();
+    /// Once the last character has left the line.
+    void finishTransmission();
     [[nodiscard]] std::string_view narrowed(std::string_view bytes, std::string& storage) const;
     [[nodiscard]] bool onCard() const { return number_ >= os::kFirstExpansionPort; }
 
@@ -72,6 +91,11 @@ private:
     bool space_ = false;
     Alarm rtsTimer_;
     std::size_t unsettled_ = 0; ///< Characters that the carrier still needs to settle.
+
+    bool paced_ = true;
+    std::chrono::microseconds lineBusyUntil_{}; ///< By `uptime`: when the last character queued has left.
+    Alarm transmitterRoom_;
+    Alarm transmitterEmptied_;
 
     bool lastWriteLost_ = false;
     os::SemId transmitterEmpty_ = os::SemId::none;

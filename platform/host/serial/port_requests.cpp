@@ -42,7 +42,7 @@ std::optional<int> SerialPort::lineRequest(int request, std::intptr_t argument)
     case os::kSioLineStatusGet: {
         offerOutput();
         const int lines = (rts_ ? os::kLineRts : 0) | (cts_ ? os::kLineCts : 0) | (dcd_ ? os::kLineDcd : 0);
-        const std::uint8_t transmitter = unsent() == 0 ? os::kTransmitterEmpty : 0;
+        const std::uint8_t transmitter = transmitterEmpty() ? os::kTransmitterEmpty : 0;
         return answer(argument, os::LineStatus{static_cast<std::uint8_t>(lines), {0, transmitter}});
     }
     case os::kSioTxFlush:
@@ -108,7 +108,7 @@ std::optional<int> SerialPort::statusRequest(int request, std::intptr_t argument
         return number_;
     case os::kSioTxEmpty:
         offerOutput();
-        return unsent() == 0 ? 1 : 0;
+        return transmitterEmpty() ? 1 : 0;
     case os::kSioTxStatusGet:
         return lastWriteLost_ ? 1 : 0;
     case os::kSioRxStatusGet:
@@ -120,8 +120,8 @@ std::optional<int> SerialPort::statusRequest(int request, std::intptr_t argument
         return answer(argument, lastReceiveTime_);
     case os::kSioUartStatusGet:
         offerOutput();
-        return answer<std::uint8_t>(argument,
-                                    (readable() ? kUartDataReady : 0) | (unsent() == 0 ? kUartTransmitterEmpty : 0));
+        return answer<std::uint8_t>(argument, (readable() ? kUartDataReady : 0) |
+                                                  (transmitterEmpty() ? kUartTransmitterEmpty : 0));
     case os::kSioRxInterruptsGet:
         return answer(argument, receiveInterrupts_);
     case os::kSioRxInterruptsReset:

@@ -73,7 +73,7 @@ protected:
     virtual void setInUse(bool inUse);
 
     void flushInput();
-    void flushOutput();
+    virtual void flushOutput();
     /// Before telling what is left to send, as a UART's queue drains while nobody looks.
     void offerOutput();
     [[nodiscard]] bool hasReader() const { return readingDescriptors_ > 0; }
