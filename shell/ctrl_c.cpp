@@ -21,10 +21,13 @@ int shellHookFunc(os::ShellId shell, char key)
 
     CtrlCFlags& flags = session->ctrlC;
     if (flags.shellHookFunc_CheckForCtrlC) {
+        // Once the command knows, what it prints is its answer, which a second Ctrl-C must leave.
+        if (std::exchange(flags.shellHookFunc_FoundCtrlC, true))
+            return kConsumed;
         // What the command printed and the line has not taken yet is not wanted any more: on a slow line it would keep
-        // the prompt away for seconds.
+        // the prompt away for seconds. What was typed ahead stays: the configuration tool's records come before its
+        // Ctrl-C, and the command still reads them.
         os::ioctl(os::shellFdGet(shell), os::kFioWflush);
-        flags.shellHookFunc_FoundCtrlC = true;
         return kConsumed;
     }
     if (flags.shellHookFunc_AllowCtrlC)
