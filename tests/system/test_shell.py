@@ -43,6 +43,12 @@ def test_keys_edit_the_line_and_stop_a_command(make_board):
     shell.send("\x03")
     assert "value = 0" in shell.expect(PROMPT, timeout=5)
 
+    # A listing that Ctrl-C ends leaves none of its queued rows to hold back the prompt.
+    shell.send_line("help")
+    shell.expect("Available commands are:")
+    shell.send("\x03")
+    assert "cip " not in shell.expect("^C\r\n" + PROMPT)
+
     shell.send("half a line\x03")
     shell.expect("^C\r\n" + PROMPT)
     assert shell.command("ac").value == 2
