@@ -21,6 +21,7 @@ struct CtrlCFlags {
     bool shellHookFunc_FoundCtrlC;
     bool shellHookFunc_AllowCtrlC;    ///< The key aborts the command.
     bool shellHookFunc_AllowPrinting; ///< A key that does nothing is answered with a new prompt.
+    bool keysTypedAhead;              ///< Keys came while the command polled: their echo waits behind its output.
 };
 CtrlCFlags& ctrlCFlags();
 

@@ -16,15 +16,22 @@ int shellHookFunc(os::ShellId shell, char key)
     if (!session)
         return kPassed;
     noteActivity(*session);
-    if (key != kCtrlC)
-        return kPassed;
-
     CtrlCFlags& flags = session->ctrlC;
+    if (key != kCtrlC) {
+        flags.keysTypedAhead = flags.keysTypedAhead || flags.shellHookFunc_CheckForCtrlC;
+        return kPassed;
+    }
+
     if (flags.shellHookFunc_CheckForCtrlC) {
+        // Once the command knows, what it prints is its answer, which a second Ctrl-C must leave.
+        if (std::exchange(flags.shellHookFunc_FoundCtrlC, true))
+            return kConsumed;
         // What the command printed and the line has not taken yet is not wanted any more: on a slow line it would keep
-        // the prompt away for seconds.
-        os::ioctl(os::shellFdGet(shell), os::kFioWflush);
-        flags.shellHookFunc_FoundCtrlC = true;
+        // the prompt away for seconds. What was typed ahead stays, and so does its echo, which waits in the same
+        // output: the configuration tool's records come before its Ctrl-C, and the command still reads them; keys
+        // that an engineer typed must show before they run.
+        if (!flags.keysTypedAhead)
+            os::ioctl(os::shellFdGet(shell), os::kFioWflush);
         return kConsumed;
     }
     if (flags.shellHookFunc_AllowCtrlC)
@@ -45,8 +52,10 @@ CtrlCFlags& ctrlCFlags()
 
 CtrlCPolled::CtrlCPolled() : nested_(std::exchange(ctrlCFlags().shellHookFunc_CheckForCtrlC, true))
 {
-    if (!nested_)
-        ctrlCFlags().shellHookFunc_FoundCtrlC = false;
+    if (nested_)
+        return;
+    ctrlCFlags().shellHookFunc_FoundCtrlC = false;
+    ctrlCFlags().keysTypedAhead = false;
 }
 
 CtrlCPolled::~CtrlCPolled()

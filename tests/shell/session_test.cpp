@@ -23,6 +23,17 @@ int probeLongWork(int polled, int blocked)
     return probeAnswer = ctrlCPressed() ? 2 : 1;
 }
 
+/// Prints until Ctrl-C, and then its reply to it, as a diagnostic that sums up what it did.
+int probeCtrlCReply()
+{
+    const CtrlCPolled polled;
+    while (!ctrlCPressed())
+        os::printf("busy busy busy busy busy busy busy busy busy busy busy busy busy busy busy busy\n");
+    os::printf("stopped by Ctrl-C\n");
+    os::taskDelay(100);
+    return 3;
+}
+
 int probeArguments(int number, const char* text, char character)
 {
     return os::printf("%d|%s|%c|%s@%s\n", number, text, character, korvaUserName(), korvaChannelName());
@@ -67,6 +78,21 @@ TEST_F(Sessions, CtrlCAbortsACommandAndForgetsWhatWasTypedAhead)
     EXPECT_EQ(session.finish(), (Reply{"^C\n", kNoValue}));
     os::taskDelay(10'000);
     EXPECT_EQ(session.run("ac").value, 2);
+}
+
+TEST_F(Sessions, CtrlCThatAPollingCommandSeesDropsItsUnsentOutputButNotItsReply)
+{
+    // A serial session at 9600 baud, where what was printed waits for the line.
+    ShellSession session(AccessLevel::readWrite, 1);
+    enterCInterpreter(session);
+    session.start("probeCtrlCReply");
+    session.terminal().expect("busy\r\n");
+    session.terminal().type("\x03");
+    os::taskDelay(10);
+    // Pressed again while the reply still waits for the line.
+    session.terminal().type("\x03");
+    const std::string rest = session.terminal().expect("-> ");
+    EXPECT_NE(rest.find("stopped by Ctrl-C\r\nvalue = 3"), std::string::npos) << rest;
 }
 
 TEST_F(Sessions, CtrlCAtThePromptDropsTheLine)

@@ -141,6 +141,18 @@ def through_dl(text):
     return load
 
 
+def test_dl_takes_the_records_that_the_tool_sent_ahead_of_its_ctrl_c_and_answers_its_command(board):
+    shell = board.shell()
+    assert shell.command("sp").value == 0
+    shell.send_line("dl")
+    shell.expect("\n")
+    # All in one burst, so that the records still wait to be read when the Ctrl-C comes.
+    shell.send("\r\n".join(records()) + "\r\n\x03d 50010000 50010004\r")
+    shell.expect(PROMPT)
+    assert configuration(board).startswith(b"USED")
+    assert "50010000  55 53 45 44  USED" in shell.command("").output
+
+
 def dump_of(board, shell):
     assert shell.command("dc /ram/device.bin").value == 0
     return board.path("/ram/device.bin").read_bytes()

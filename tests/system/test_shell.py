@@ -43,6 +43,20 @@ def test_keys_edit_the_line_and_stop_a_command(make_board):
     shell.send("\x03")
     assert "value = 0" in shell.expect(PROMPT, timeout=5)
 
+    # Keys typed ahead of the Ctrl-C keep their echo, which waits with what was queued before it: they show before
+    # they run.
+    shell.send_line("d 50000000 51000000")
+    shell.expect("50000020 ")
+    shell.send("nothing\x03")
+    assert "nothing" in shell.expect(PROMPT).split("value = 0")[0]
+    assert "Command 'nothing' not found." in shell.command("").output
+
+    # A listing that Ctrl-C ends leaves none of its queued rows to hold back the prompt.
+    shell.send_line("help")
+    shell.expect("Available commands are:")
+    shell.send("\x03")
+    assert "cip " not in shell.expect("^C\r\n" + PROMPT)
+
     shell.send("half a line\x03")
     shell.expect("^C\r\n" + PROMPT)
     assert shell.command("ac").value == 2

@@ -18,8 +18,9 @@ std::vector<os::ShellInputHook> hooks;
 
 void abortCommand(os::ShellId shell)
 {
-    // What was typed ahead was meant for a run that is now given up.
-    os::ioctl(os::shellFdGet(shell), os::kFioRflush);
+    // What was typed ahead was meant for a run that is now given up, and what the run printed and the line has not
+    // taken yet would keep the prompt away for as long as the line needs for it.
+    os::ioctl(os::shellFdGet(shell), os::kFioFlush);
     os::fdprintf(os::shellFdGet(shell), "^C\n");
     // A task of its own, since deleting the session's task may have to wait.
     spawn("tShellAbort", kAbortPriority, [shell] { os::shellRestart(shell); });
