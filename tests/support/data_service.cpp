@@ -23,6 +23,9 @@ namespace {
 using win::Event;
 using win::Type;
 
+/// What fills the exchange of a requester that stops reading.
+constexpr win_code kNeverRead = win::code(Event::dataChange, Type::digitalInput);
+
 constexpr int kAnsweringPriority = 140;
 
 /// Null for those that are gone.
@@ -157,6 +160,26 @@ Received WinClient::read(int wait)
     Received received{};
     run([&](win_handle& handle) { received.result = win_read(&handle, wait, &received.code, &received.data); });
     return received;
+}
+
+void WinClient::stopReading()
+{
+    run([](win_handle& handle) {
+        while (send_x_timeout(handle.context->exchange, toMessage(win_message{.code = kNeverRead}), os::kNoWait) ==
+               p2vStatus::ok) {
+        }
+    });
+}
+
+std::vector<Received> WinClient::readAgain()
+{
+    std::vector<Received> answers;
+    run([&](win_handle& handle) {
+        for (Received each{}; (each.result = win_read(&handle, 1, &each.code, &each.data)) == win::kOk;)
+            if (each.code != kNeverRead)
+                answers.push_back(each);
+    });
+    return answers;
 }
 
 Received WinClient::acknowledge()

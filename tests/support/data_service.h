@@ -94,6 +94,11 @@ public:
     Received acknowledge();
     win_result close();
 
+    /// Fills the handle's exchange with events that it never reads, as a requester that stops reading leaves it.
+    void stopReading();
+    /// Reads what came, as the requester takes to reading again, leaving out the events of `stopReading`.
+    std::vector<Received> readAgain();
+
     /// Registers for an event, and forgets the reports that this brings at once.
     void listen(win_code event);
     /// For a registration of the test's own.

@@ -208,13 +208,7 @@ TEST(WinAnswer, ToARequesterThatReadsNothingWaitsForRoomWithoutHoldingUpTheOwner
     win_do_request grouped = pulse(0), second = pulse(1), closing = pulse(1);
     client.write(win::kGroupOutput, win_group_output_command{.owner = 7, .list = &grouped});
     client.write(kOperate, win_output_command{.list = &second});
-    constexpr win_code kUnread = win::code(Event::dataChange, Type::digitalInput);
-    const auto fill = [&](win_handle& handle) {
-        while (send_x_timeout(handle.context->exchange, toMessage(win_message{.code = kUnread}), os::kNoWait) ==
-               p2vStatus::ok) {
-        }
-    };
-    client.run(fill);
+    client.stopReading();
 
     for (int answer = 0; answer < 2; ++answer) {
         const Received command = owner.read();
@@ -234,13 +228,8 @@ TEST(WinAnswer, ToARequesterThatReadsNothingWaitsForRoomWithoutHoldingUpTheOwner
     EXPECT_EQ(owner.close(), 0);
 
     std::vector<win_code> answers;
-    client.run([&](win_handle& handle) {
-        win_code code{};
-        void* data = nullptr;
-        while (win_read(&handle, 1, &code, &data) == win::kOk)
-            if (code != kUnread)
-                answers.push_back(code);
-    });
+    for (const Received& answer : client.readAgain())
+        answers.push_back(answer.code);
     EXPECT_THAT(answers, ElementsAre(0x15F2_code, 0x1562_code)) << "each exactly once, also after the owner's close";
 
     // An answer that still waits for room when its requester closes goes with the handle.
@@ -249,7 +238,7 @@ TEST(WinAnswer, ToARequesterThatReadsNothingWaitsForRoomWithoutHoldingUpTheOwner
     {
         WinClient leaving(Kind::other);
         leaving.write(kOperate, win_output_command{.list = &closing});
-        leaving.run(fill);
+        leaving.stopReading();
         successor.acknowledge();
         EXPECT_EQ(leaving.close(), 0);
     }

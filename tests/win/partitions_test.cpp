@@ -72,25 +72,15 @@ TEST(WinPartitions, AnOwnerElsewhereIsNotHeldUpByARequesterThatReadsNothing)
     WinClient owner(Kind::dca, 1, 1), client(Kind::other, 0, 0), other(Kind::other, 0, 2);
     win_do_request unread = pulse(12), next = pulse(13);
     EXPECT_EQ(client.write(0x62_code, win_output_command{.list = &unread}), 0);
-    constexpr win_code kUnread = win::code(Event::dataChange, Type::digitalInput);
-    client.run([&](win_handle& handle) {
-        while (send_x_timeout(handle.context->exchange, toMessage(win_message{.code = kUnread}), os::kNoWait) ==
-               p2vStatus::ok) {
-        }
-    });
+    client.stopReading();
     owner.acknowledge();
     other.write(0x62_code, win_output_command{.list = &next});
     owner.acknowledge();
     EXPECT_THAT(answersTo(other), ElementsAre(Answer{0x1562_code, {13}}));
 
     std::vector<Answer> answers;
-    client.run([&](win_handle& handle) {
-        win_code code{};
-        void* data = nullptr;
-        while (win_read(&handle, 1, &code, &data) == win::kOk)
-            if (code != kUnread)
-                answers.push_back({code, pointsIn(data)});
-    });
+    for (const Received& answer : client.readAgain())
+        answers.push_back({answer.code, pointsIn(answer.data)});
     EXPECT_THAT(answers, ElementsAre(Answer{0x1562_code, {12}}));
     EXPECT_EQ(client.close(), 0) << "its copy is freed";
 }

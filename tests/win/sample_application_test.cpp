@@ -61,15 +61,8 @@ TEST_F(SampleApplication, CarriesOutCommandsOrSaysWhyNot)
 TEST_F(SampleApplication, AnswersEveryRequesterWhileOneOfThemReadsNothing)
 {
     WinClient deaf(Kind::dpa), other(Kind::dpa);
-    constexpr win_code kUnread = win::code(Event::dataChange, Type::digitalInput);
-    deaf.run([&](win_handle& handle) {
-        while (send_x_timeout(handle.context->exchange, toMessage(win_message{.code = kUnread}), os::kNoWait) ==
-               p2vStatus::ok) {
-        }
-        win_code code{};
-        void* data = nullptr;
-        EXPECT_EQ(win_read(&handle, win::kPoll, &code, &data), 0);
-    });
+    deaf.stopReading();
+    EXPECT_EQ(deaf.read().result, 0) << "which leaves room for one answer";
     win_ao_request last{.value = 10500, .point = 0}, unanswerable{.value = 10600, .point = 0},
         heard{.value = 11000, .point = 0};
     EXPECT_EQ(deaf.write(0x65_code, win_output_command{.list = &last}), 0);
@@ -80,13 +73,8 @@ TEST_F(SampleApplication, AnswersEveryRequesterWhileOneOfThemReadsNothing)
     EXPECT_EQ(analogInputs()[0].value, 11000);
 
     std::vector<win_code> answers;
-    deaf.run([&](win_handle& handle) {
-        win_code code{};
-        void* data = nullptr;
-        while (win_read(&handle, 1, &code, &data) == win::kOk)
-            if (code != kUnread)
-                answers.push_back(code);
-    });
+    for (const Received& answer : deaf.readAgain())
+        answers.push_back(answer.code);
     EXPECT_THAT(answers, ElementsAre(0x1565_code)) << "exactly once";
 }
 
