@@ -10,6 +10,8 @@ import measure
 import zmodem
 from board import CONSOLE_BAUD, PROMPT, Board
 
+# The console's character: a start bit, eight data bits and a stop bit.
+BITS_PER_CHARACTER = 10
 # Each round runs both receivers one after the other, so that a change of the machine's load falls on both alike.
 ROUNDS = 7
 
@@ -24,13 +26,13 @@ def to_board(image, console):
     """The seconds that the board's `rz` took, and those that what it sent back takes on its console's line.
 
     The cable brings the file faster than any line would, but the board's answers, an XON behind each subpacket among
-    them, leave at the console's rate, 10 bits a character: a receiver that answers so cannot end sooner.
+    them, leave at the console's rate: a receiver that answers so cannot end sooner.
     """
     runs = []
     seconds = measure.seconds_of(lambda: runs.append(send(image, console.stream.child_fd)))
     if PROMPT.encode() not in runs[0].heard:
         console.expect(PROMPT)
-    return seconds, runs[0].sent_back * 10 / CONSOLE_BAUD
+    return seconds, runs[0].sent_back * BITS_PER_CHARACTER / CONSOLE_BAUD
 
 
 def send(image, line):

@@ -26,7 +26,10 @@ INSTALLER = BUILD / "korva_ae.out"
 TIMEOUT = 60
 # Serial lines send no faster than their rate: the tests' consoles run at the fastest, unless they are about the rate.
 CONSOLE_BAUD = 115200
-BAUD_TABLE = 0xFFFE0000 - 0xFF800000
+# Within boot-flash.bin, where the boot monitor's log of console rates lies (docs/formats/boot-flash.md). Its first slot
+# holds the rate twice; an empty table means 9600.
+FLASH_START, BAUD_TABLE_START = 0xFF800000, 0xFFFE0000
+BAUD_TABLE = BAUD_TABLE_START - FLASH_START
 PROMPT = "KORV>"
 POWER_CUT = 75
 KERNEL, APPLICATION, PACKAGE = 2, 3, 4
